@@ -1,0 +1,144 @@
+#include "flow/program.h"
+
+#include "flow/directory_listing.h"
+#include "music/music_file.h"
+#include "services/dos_text.h"
+#include "services/line_input.h"
+#include "services/program_end.h"
+#include "services/text_operations.h"
+#include "sound/speaker_check.h"
+
+namespace flow {
+
+using services::operator""_cp866;
+
+namespace {
+constexpr std::string_view path_prompt = "Путь для просмотра (<Enter> - продолжить дальше)> "_cp866;
+constexpr std::string_view file_prompt = "Имя музыкального файла (<Enter> - выход)> "_cp866;
+constexpr int music_channel = 1;
+}  // namespace
+
+Program::Program(machine::Machine machine)
+    : console_(machine), speaker_(machine.ports), files_(machine.dos), machine_(machine) {}
+
+int Program::run() {
+    int status = 0;
+    try {
+        Step step = Step::StartUp;
+        for (;;) {
+            try {
+                step = run_step(step);
+            } catch (const services::Failure& failure) {
+                step = route_error(failure);
+            }
+        }
+    } catch (const services::ProgramEnd& end) {
+        status = end.exit_status;
+    }
+    console_.restore();
+    return status;
+}
+
+Program::Step Program::run_step(Step step) {
+    switch (step) {
+        case Step::StartUp:
+            phase_ = ErrorPhase::Other;
+            fill_note_table();
+            console_.clear_screen();
+            speaker_check();
+            return Step::InitialListing;
+
+        case Step::InitialListing:
+            phase_ = ErrorPhase::InitialListing;
+            console_.clear_screen();
+            list_directory({});
+            print_line({});
+            return Step::PathPrompt;
+
+        case Step::PathPrompt:
+            phase_ = ErrorPhase::PathPrompt;
+            line_text_ = answer(path_prompt);
+            if (line_text_.empty()) return Step::FilePrompt;
+            list_directory(line_text_);
+            print_line({});
+            return Step::PathPrompt;
+
+        case Step::FilePrompt:
+            phase_ = ErrorPhase::FileOpen;
+            file_name_ = answer(file_prompt);
+            if (file_name_.empty()) exit_program();
+            open_music_file(file_name_);
+            phase_ = ErrorPhase::Other;
+            if (!load_music_file(file_name_)) exit_program();
+            if (play_music_file() == sound::PlayOutcome::BadCommand) exit_program();
+            return Step::PathPrompt;
+
+        case Step::ErrorClose:
+            files_.close_channel(music_channel);
+            exit_program();
+
+        case Step::Exit:
+            exit_program();
+    }
+    exit_program();
+}
+
+Program::Step Program::route_error(const services::Failure&) {
+    // The failure's number never changes where the program goes.
+    switch (phase_) {
+        case ErrorPhase::FileOpen:
+            print_line("Файл не найден."_cp866);
+            return Step::FilePrompt;
+        case ErrorPhase::PathPrompt:
+        case ErrorPhase::InitialListing:
+            return Step::PathPrompt;
+        case ErrorPhase::ErrorClose:
+            return Step::Exit;
+        case ErrorPhase::Other:
+            break;
+    }
+    print_line("Ошибка в программе."_cp866);
+    phase_ = ErrorPhase::ErrorClose;
+    return Step::ErrorClose;
+}
+
+void Program::exit_program() {
+    speaker_.speaker_off();
+    files_.close_all_channels();
+    throw services::ProgramEnd{0};
+}
+
+std::string Program::answer(std::string_view prompt) {
+    std::string text;
+    try {
+        text = read_line(prompt);
+    } catch (const services::Failure& failure) {
+        // Redirected input that has run out would fail the same prompt again
+        // and again: end the program instead.
+        if (failure.number() == services::FailureNumber::InputPastEndOfFile && console_.state().stdin_redirected) {
+            exit_program();
+        }
+        throw;
+    }
+    return services::trim_start(services::trim_end(text));
+}
+
+void Program::fill_note_table() { sound::fill_note_table(notes_); }
+
+void Program::speaker_check() { sound::run_speaker_check(speaker_, console_); }
+
+void Program::list_directory(std::string_view pattern) { flow::list_directory(console_, machine_.dos, pattern); }
+
+std::string Program::read_line(std::string_view prompt) { return services::read_line(console_, prompt); }
+
+void Program::open_music_file(std::string_view name) { files_.open_for_input(name, music_channel); }
+
+bool Program::load_music_file(std::string_view name) {
+    return music::load_music_file(console_, files_, variables_, name);
+}
+
+sound::PlayOutcome Program::play_music_file() {
+    return sound::play_music_file({console_, files_, speaker_, notes_, variables_, tokens_, current_divisor_});
+}
+
+}  // namespace flow

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "flow/error_phase.h"
+#include "machine/machine.h"
+#include "music/token_list.h"
+#include "music/variable_table.h"
+#include "services/console.h"
+#include "services/failure.h"
+#include "services/text_file_input.h"
+#include "sound/note_table.h"
+#include "sound/player.h"
+#include "sound/speaker_ports.h"
+
+namespace flow {
+
+// The whole dialogue: start-up, the directory and file prompts, loading and
+// playing, and the one place where run-time failures are routed. It owns the
+// program's state for the run.
+class Program {
+public:
+    explicit Program(machine::Machine machine);
+    virtual ~Program() = default;
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Runs to the end; the exit status.
+    int run();
+
+    ErrorPhase phase() const { return phase_; }
+
+protected:
+    // The work the dialogue hands on, one call per step.
+    virtual void fill_note_table();
+    virtual void speaker_check();
+    virtual void list_directory(std::string_view pattern);
+    virtual std::string read_line(std::string_view prompt);
+    virtual void open_music_file(std::string_view name);
+    virtual bool load_music_file(std::string_view name);
+    virtual sound::PlayOutcome play_music_file();
+
+    services::Console console_;
+    sound::SpeakerPorts speaker_;
+    services::TextFileInput files_;
+    sound::NoteTable notes_;
+    music::VariableTable variables_;
+    music::TokenList tokens_;
+    std::int16_t current_divisor_ = 0;
+
+private:
+    enum class Step { StartUp, InitialListing, PathPrompt, FilePrompt, ErrorClose, Exit };
+
+    Step run_step(Step step);
+    Step route_error(const services::Failure& failure);
+    [[noreturn]] void exit_program();
+    // A prompt's answer without its spaces at both ends.
+    std::string answer(std::string_view prompt);
+    void print_line(std::string_view text) { console_.print_text(text, true); }
+
+    machine::Machine machine_;
+    ErrorPhase phase_ = ErrorPhase::Other;
+    std::string line_text_;
+    std::string file_name_;
+};
+
+}  // namespace flow

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+
+namespace vm {
+
+// Thrown when a run goes on longer in virtual time than its test allows: a
+// program waiting for input nobody will give.
+struct TimeLimitReached : std::runtime_error {
+    TimeLimitReached() : std::runtime_error("virtual time limit reached") {}
+};
+
+// Virtual time, counted in the timer's input clocks (1193180 a second). It
+// moves only when the program polls, by a fixed step, so runs repeat exactly.
+class VirtualClock {
+public:
+    static constexpr std::uint64_t clocks_per_second = 1193180;
+    static constexpr std::uint64_t clocks_per_tick = 65536;
+
+    VirtualClock(std::uint64_t start, std::uint64_t step, std::uint64_t limit)
+        : now_(start), step_(step), limit_(start + limit) {}
+
+    std::uint64_t now() const { return now_; }
+    std::uint64_t ticks() const { return now_ / clocks_per_tick; }
+
+    // One poll of the program: time moves on by one step.
+    void poll() { advance_to(now_ + step_); }
+    void advance_to(std::uint64_t time) {
+        if (time > limit_) throw TimeLimitReached();
+        if (time > now_) now_ = time;
+    }
+
+private:
+    std::uint64_t now_;
+    std::uint64_t step_;
+    std::uint64_t limit_;
+};
+
+}  // namespace vm

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+#include "music/token_list.h"
+#include "music/variable_table.h"
+#include "services/console.h"
+#include "services/text_file_input.h"
+#include "sound/note_table.h"
+#include "sound/speaker_ports.h"
+
+namespace sound {
+
+enum class PlayOutcome {
+    Stopped,     // the end of the file or a key: back to the directory prompt
+    BadCommand,  // "Ошибка в команде." was printed: the program ends
+};
+
+// What the player works on, all owned by the dialogue for the whole run.
+struct PlayerContext {
+    services::Console& console;
+    services::TextFileInput& files;
+    SpeakerPorts& speaker;
+    const NoteTable& notes;
+    const music::VariableTable& variables;
+    music::TokenList& tokens;
+    std::int16_t& current_divisor;
+};
+
+// Plays the music section of channel 1 from where loading left it.
+PlayOutcome play_music_file(PlayerContext context);
+
+}  // namespace sound

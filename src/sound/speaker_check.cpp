@@ -1,0 +1,30 @@
+#include "sound/speaker_check.h"
+
+#include "services/dos_text.h"
+
+namespace sound {
+
+using services::operator""_cp866;
+
+namespace {
+constexpr std::int16_t check_divisor = 0x0550;  // about 877 Hz
+}
+
+void run_speaker_check(SpeakerPorts& speaker, services::Console& console) {
+    console.print_text("Проверяется PC-динамик ЭВМ..."_cp866, true);
+    speaker.speaker_prepare();
+    speaker.speaker_tone(check_divisor);
+    // Speaker hardware keeps the gate and data bits we just set; without it
+    // they read back as 0.
+    std::uint8_t control = speaker.read_control_port();
+    console.print_text("Встроенный PC-динамик "_cp866, false);
+    if ((control & 0x03) != 0x03) console.print_text("не "_cp866, false);
+    console.print_text("обнаружен."_cp866, true);
+    speaker.speaker_off();
+    console.print_text({}, true);
+    console.print_text("Нажмите симольную клавишу для продолжения..."_cp866, true);
+    while (console.poll_key().empty()) {
+    }
+}
+
+}  // namespace sound
