@@ -74,7 +74,7 @@ Program::Step Program::run_step(Step step) {
             return Step::PathPrompt;
 
         case Step::ErrorClose:
-            files_.close_channel(music_channel);
+            close_music_file();
             exit_program();
 
         case Step::Exit:
@@ -140,5 +140,7 @@ bool Program::load_music_file(std::string_view name) {
 sound::PlayOutcome Program::play_music_file() {
     return sound::play_music_file({console_, files_, speaker_, notes_, variables_, tokens_, current_divisor_});
 }
+
+void Program::close_music_file() { files_.close_channel(music_channel); }
 
 }  // namespace flow

@@ -41,6 +41,7 @@ protected:
     virtual void open_music_file(std::string_view name);
     virtual bool load_music_file(std::string_view name);
     virtual sound::PlayOutcome play_music_file();
+    virtual void close_music_file();
 
     services::Console console_;
     sound::SpeakerPorts speaker_;

@@ -32,6 +32,7 @@ public:
     std::function<bool()> on_load;
     std::function<sound::PlayOutcome()> on_play;
     std::function<void()> on_fill;
+    std::function<void()> on_close;
     std::vector<std::pair<std::string, ErrorPhase>> calls;
 
 protected:
@@ -59,6 +60,11 @@ protected:
     sound::PlayOutcome play_music_file() override {
         calls.emplace_back("play", phase());
         return on_play ? on_play() : sound::PlayOutcome::Stopped;
+    }
+    void close_music_file() override {
+        calls.emplace_back("close", phase());
+        if (on_close) on_close();
+        flow::Program::close_music_file();
     }
 };
 
@@ -249,6 +255,16 @@ TEST_F(Dialogue, FailureWhileLoadingOrPlayingIsAProgramError) {
         }
         EXPECT_FALSE(machine.ports.hardware().signal().sounding) << where;
     }
+}
+
+TEST_F(Dialogue, FailureWhileClosingAfterAProgramErrorStillEnds) {
+    answers({"", "song"});
+    program.on_open = [](std::string_view) {};
+    program.on_play = []() -> sound::PlayOutcome { throw Failure(FailureNumber::IllegalFunctionCall); };
+    program.on_close = [] { throw Failure(FailureNumber::PathFileAccessError); };
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(program.calls.back(), std::make_pair(std::string("close"), ErrorPhase::ErrorClose));
+    EXPECT_EQ(screen(), (std::vector<std::string>{"", path_prompt, file_prompt + " song", "Ошибка в программе."}));
 }
 
 TEST_F(Dialogue, RestoresTheCursorAtTheEnd) {
