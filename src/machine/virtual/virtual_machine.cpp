@@ -19,12 +19,12 @@ std::filesystem::path make_temporary_directory() {
 }  // namespace
 
 VirtualMachine::VirtualMachine(VirtualMachineOptions options)
-    : clock(options.start_time, options.poll_step, options.time_limit),
+    : owns_directory_(options.drive_directory.empty()),
+      drive_directory_(owns_directory_ ? make_temporary_directory() : options.drive_directory),
+      clock(options.start_time, options.poll_step, options.time_limit),
       screen(options.columns, options.rows),
       keyboard(clock),
       ports(clock, options.speaker_present, options.initial_control),
-      owns_directory_(options.drive_directory.empty()),
-      drive_directory_(owns_directory_ ? make_temporary_directory() : options.drive_directory),
       dos(drive_directory_) {}
 
 VirtualMachine::~VirtualMachine() {

@@ -43,17 +43,17 @@ public:
     std::vector<std::string> screen_text() const;
     const std::filesystem::path& drive_directory() const { return drive_directory_; }
 
+private:
+    // Declared first: the drive is built over the directory.
+    bool owns_directory_;
+    std::filesystem::path drive_directory_;
+
+public:
     VirtualClock clock;
     machine::CellScreen screen;
     VirtualKeyboard keyboard;
     VirtualStreams streams;
     VirtualPorts ports;
-
-private:
-    bool owns_directory_;
-    std::filesystem::path drive_directory_;
-
-public:
     machine::DriveC dos;
 };
 

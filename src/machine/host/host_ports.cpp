@@ -1,0 +1,28 @@
+#include "machine/host/host_ports.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace host {
+
+HostPorts::HostPorts(const HostClock& clock, bool speaker_present) : clock_(clock), hardware_(speaker_present) {}
+
+std::uint8_t HostPorts::tick_byte() {
+    std::uint64_t tick = clock_.ticks();
+    if (tick == last_tick_) {
+        // Asked again within the same tick: the program is waiting for the
+        // tick to change. Let the core rest a little, never past the tick.
+        std::this_thread::sleep_for(std::min(clock_.until_next_tick(), std::chrono::microseconds(1000)));
+        tick = clock_.ticks();
+    }
+    last_tick_ = tick;
+    return static_cast<std::uint8_t>(tick & 0xFF);
+}
+
+void HostPorts::silence() {
+    hardware_.write(machine::system_control_port,
+                    static_cast<std::uint8_t>(hardware_.read(machine::system_control_port) & 0xFC));
+}
+
+}  // namespace host

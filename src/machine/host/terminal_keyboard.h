@@ -1,0 +1,45 @@
+#pragma once
+
+#include <chrono>
+#include <deque>
+
+#include "machine/host/host_clock.h"
+#include "machine/host/terminal.h"
+#include "machine/host/terminal_screen.h"
+#include "machine/keyboard.h"
+
+namespace host {
+
+// The PC keyboard buffer, filled from the terminal. Keys are decoded as
+// soon as they are read and wait here in the order typed, so that keys
+// typed while the program is busy are neither lost nor reordered.
+class TerminalKeyboard : public machine::Keyboard {
+public:
+    TerminalKeyboard(Terminal& terminal, TerminalScreen& screen, const HostClock& clock);
+
+    bool key_waiting() override;
+    machine::KeyEvent take_key() override;
+    void wait_key() override;
+
+private:
+    // Decodes whatever the terminal has sent, without waiting.
+    void read_available();
+    // Waits for input on the terminal, at most timeout (negative: forever).
+    void wait_for_input(std::chrono::microseconds timeout);
+    void wait_for_key();
+
+    Terminal& terminal_;
+    TerminalScreen& screen_;
+    const HostClock& clock_;
+    std::deque<machine::KeyEvent> keys_;
+};
+
+// The keyboard when there is no console: nothing can ever be typed.
+class NoKeyboard : public machine::Keyboard {
+public:
+    bool key_waiting() override { return false; }
+    machine::KeyEvent take_key() override;
+    void wait_key() override;
+};
+
+}  // namespace host

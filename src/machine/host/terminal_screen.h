@@ -1,0 +1,58 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "machine/cell_screen.h"
+#include "machine/text_screen.h"
+
+namespace host {
+
+// The text screen shown on the terminal. The program writes into cells in
+// memory; refresh() sends the cells that changed since the last one, so a
+// status row redrawn every tick costs the terminal only what really moved.
+class TerminalScreen : public machine::TextScreen {
+public:
+    // Needs the terminal to be open under curses for as long as it lives.
+    TerminalScreen(int columns, int rows);
+
+    int columns() const override { return cells_.columns(); }
+    int rows() const override { return cells_.rows(); }
+    void put(int row, int column, std::string_view bytes, std::uint8_t attribute) override;
+    void scroll_up(int top, int bottom, std::uint8_t attribute) override;
+    void blank(int top, int bottom, std::uint8_t attribute) override;
+    machine::CellPosition cursor_position() const override { return cells_.cursor_position(); }
+    void set_cursor_position(machine::CellPosition position) override;
+    machine::CursorShape cursor_shape() const override { return cells_.cursor_shape(); }
+    void set_cursor_shape(machine::CursorShape shape) override;
+    void bell() override;
+
+    // Brings the terminal up to date now.
+    void refresh();
+    // Brings it up to date unless that was done only a moment ago: the
+    // program polls far more often than anyone can see.
+    void refresh_if_due();
+    // The terminal lost its picture (it was resized): draw every cell again.
+    void redraw();
+
+private:
+    bool row_differs(int row) const;
+    void send_row(int row);
+    std::size_t cell_index(int row, int column) const {
+        return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(cells_.columns()) +
+               static_cast<std::size_t>(column - 1);
+    }
+
+    machine::CellScreen cells_;  // what the program has written
+    std::string sent_bytes_;     // what curses has been given
+    std::vector<std::uint8_t> sent_attributes_;
+    bool changed_ = true;
+    bool redraw_ = false;
+    int shown_shape_ = -1;  // as given to curs_set; -1 before the first refresh
+    std::chrono::steady_clock::time_point last_refresh_{};
+};
+
+}  // namespace host

@@ -1,0 +1,151 @@
+# Helpers for the end-to-end tests: pctune in a tmux pane of a given size,
+# driven by keys and read back as the pane's text. Sourced by the tests.
+#
+# Every wait polls with a deadline, so a slow machine only makes a test
+# slower, never wrong.
+
+set -u
+export LC_ALL=C.UTF-8  # so that tmux and bash count characters, not bytes
+
+E2E_TIMEOUT=${PCTUNE_E2E_TIMEOUT:-30}
+
+if ! command -v tmux >/dev/null 2>&1; then
+    echo "tmux is not installed: skipped"
+    exit 77
+fi
+
+work_dir=$(mktemp -d "${TMPDIR:-/tmp}/pctune-e2e.XXXXXX")
+socket="$work_dir/tmux.socket"  # a server of our own, gone with the directory
+
+cleanup() {
+    tmux -S "$socket" kill-server >/dev/null 2>&1
+    rm -rf "$work_dir"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    if [[ -n "${pane_started:-}" ]]; then
+        echo "--- the pane:"
+        tmux -S "$socket" capture-pane -p -t e2e 2>/dev/null | cat -A | sed 's/^/| /'
+    fi
+    for file in stderr status; do
+        [[ -f "$work_dir/$file" ]] && { echo "--- $file:"; cat "$work_dir/$file"; }
+    done
+    exit 1
+}
+
+# start_pctune COLUMNS ROWS [VAR=VALUE...]
+# Starts pctune in a fresh pane of that size, in an empty directory, with
+# the given environment. A wrapper notes the terminal settings before and
+# after the run, pctune's standard error and its exit status, then keeps
+# the pane open so that the last screen can still be read.
+start_pctune() {
+    local columns=$1 rows=$2
+    shift 2
+    tmux -S "$socket" kill-server >/dev/null 2>&1
+    rm -rf "$work_dir"/*
+    mkdir -p "$work_dir/drive"
+    {
+        echo 'cd "$1" || exit 1'
+        echo 'stty -g > ../stty.before'
+        echo 'echo "shell before pctune"'
+        printf 'env'
+        (($# == 0)) || printf ' %q' "$@"
+        echo ' "$2" 2> ../stderr'
+        echo 'echo $? > ../status.new && mv ../status.new ../status'
+        echo 'stty -g > ../stty.after'
+        echo 'exec sleep 600'
+    } > "$work_dir/wrapper.sh"
+    tmux -S "$socket" -f /dev/null new-session -d -s e2e -x "$columns" -y "$rows" \
+        bash --noprofile --norc "$work_dir/wrapper.sh" "$work_dir/drive" "$PCTUNE" ||
+        fail "tmux could not start a session"
+    pane_started=1
+}
+
+pane_text() { tmux -S "$socket" capture-pane -p -t e2e; }
+pane_row() { pane_text | sed -n "${1}p"; }
+pane_format() { tmux -S "$socket" display -p -t e2e "$1"; }
+
+# wait_until DESCRIPTION COMMAND...: polls until the command succeeds.
+wait_until() {
+    local what=$1
+    shift
+    local deadline=$((SECONDS + E2E_TIMEOUT))
+    until "$@"; do
+        ((SECONDS < deadline)) || fail "timed out waiting for $what"
+        sleep 0.1
+    done
+}
+
+# rows_are FIRST TEXT...: the pane's rows from FIRST on are exactly these.
+rows_are() {
+    local row=$1
+    shift
+    local text
+    for text in "$@"; do
+        [[ "$(pane_row "$row")" == "$text" ]] || return 1
+        row=$((row + 1))
+    done
+}
+
+# Splits TEXT into the rows it takes on a screen WIDTH columns wide, as the
+# pane shows them (trailing blanks dropped): into the array wrapped.
+wrap_text() {
+    local text=$1 width=$2
+    wrapped=()
+    while ((${#text} > width)); do
+        wrapped+=("${text:0:width}")
+        text=${text:width}
+    done
+    wrapped+=("${text%"${text##*[! ]}"}")
+}
+
+# shows_wrapped TEXT WIDTH: TEXT stands on consecutive rows from column 1.
+# Sets found_row to the first of those rows, of the lowest such place.
+shows_wrapped() {
+    local text=$1 width=$2
+    wrap_text "$text" "$width"
+    local lines first
+    mapfile -t lines < <(pane_text)
+    for ((first = ${#lines[@]} - ${#wrapped[@]}; first >= 0; first--)); do
+        local i matched=1
+        for ((i = 0; i < ${#wrapped[@]}; i++)); do
+            [[ "${lines[first + i]}" == "${wrapped[i]}" ]] || { matched=0; break; }
+        done
+        ((matched)) && { found_row=$((first + 1)); return 0; }
+    done
+    return 1
+}
+
+# shows_prompt TEXT WIDTH: like shows_wrapped, and the cursor stands,
+# visible, right after the lowest TEXT. Sets prompt_row, the row it starts on.
+shows_prompt() {
+    local text=$1 width=$2
+    shows_wrapped "$text" "$width" || return 1
+    prompt_row=$found_row
+    cursor_is $((prompt_row + ${#text} / width)) $((${#text} % width + 1)) 1
+}
+
+# cursor_is ROW COLUMN VISIBLE: where the pane's cursor is (1-based) and
+# whether it is shown (1 or 0).
+cursor_is() {
+    [[ "$(pane_format '#{cursor_y} #{cursor_x} #{cursor_flag}')" == "$(($1 - 1)) $(($2 - 1)) $3" ]]
+}
+
+pane_lacks() { ! pane_text | grep -qF -- "$1"; }
+finished() { [[ -f "$work_dir/status" ]]; }
+
+send_keys() { tmux -S "$socket" send-keys -t e2e "$@"; }
+
+# expect_exit STATUS: pctune has ended with STATUS and left the terminal's
+# settings as it found them.
+expect_exit() {
+    wait_until "pctune to end" finished
+    wait_until "the settings after the run" test -s "$work_dir/stty.after"
+    local status
+    status=$(cat "$work_dir/status")
+    [[ "$status" == "$1" ]] || fail "exit status $status, expected $1"
+    [[ "$(cat "$work_dir/stty.before")" == "$(cat "$work_dir/stty.after")" ]] ||
+        fail "terminal settings changed: $(cat "$work_dir/stty.before") -> $(cat "$work_dir/stty.after")"
+}
