@@ -49,7 +49,9 @@ start_pctune() {
     {
         echo 'cd "$1" || exit 1'
         echo 'stty -g > ../stty.before'
-        echo 'echo "shell before pctune"'
+        # Text past the first row's width, which the program's first lines
+        # do not cover: it is gone only if the screen really was cleared.
+        echo 'printf "shell before pctune %.0s" 1 2 3 4 5 6 7; echo'
         printf 'env'
         (($# == 0)) || printf ' %q' "$@"
         echo ' "$2" 2> ../stderr'

@@ -12,7 +12,7 @@ for size in 30x25 39x25 80x24 39x80; do
     expect_exit 1
     [[ "$(cat "$work_dir/stderr")" == "pctune: the terminal needs at least 40 columns and 25 rows" ]] ||
         fail "$size: unexpected standard error"
-    [[ "$(pane_row 1)" == "shell before pctune" ]] || fail "$size: the terminal was touched"
+    [[ "$(pane_row 1)" == "shell before pctune"* ]] || fail "$size: the terminal was touched"
     pane_lacks "Проверяется" || fail "$size: the program ran"
 done
 echo "PASS"

@@ -111,7 +111,13 @@ bool Terminal::start(std::string& problem) {
             leave_alternate[0] = '\0';
         }
         enter_alternate[0] = '\0';
-        clearok(curscr, TRUE);
+        // Curses has just cleared the alternate screen and homed the cursor
+        // there; do the same on the screen we stay on, so that both agree.
+        if (usable(clear_screen)) {
+            send(clear_screen);
+        } else {
+            clearok(curscr, TRUE);
+        }
     }
 
     raw();  // Ctrl-C, Ctrl-Z, Ctrl-S, Ctrl-Q and Ctrl-\ are keys of the program
