@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 
@@ -67,6 +68,9 @@ private:
 }  // namespace
 
 std::unique_ptr<HostMachine> HostMachine::start(std::string& problem) {
+    // Output into a pipe whose reader has gone is dropped, as DOS dropped
+    // it; it must not end the program before the terminal is given back.
+    std::signal(SIGPIPE, SIG_IGN);
     if (isatty(0) != 1 && isatty(1) != 1) return std::make_unique<HostPc>();
 
     // The controlling terminal, not standard output: with either stream
