@@ -37,7 +37,8 @@ fail() {
 
 # start_pctune COLUMNS ROWS [VAR=VALUE...]
 # Starts pctune in a fresh pane of that size, in an empty directory, with
-# the given environment. A wrapper notes the terminal settings before and
+# the given environment (and stdin_file / stdout_file, when set, as its
+# standard input / output). A wrapper notes the terminal settings before and
 # after the run, pctune's standard error and its exit status, then keeps
 # the pane open so that the last screen can still be read.
 start_pctune() {
@@ -54,7 +55,11 @@ start_pctune() {
         echo 'printf "shell before pctune %.0s" 1 2 3 4 5 6 7; echo'
         printf 'env'
         (($# == 0)) || printf ' %q' "$@"
-        echo ' "$2" 2> ../stderr'
+        printf ' "$2" 2> ../stderr'
+        # Standard input or output from or to a file instead of the pane.
+        [[ -z "${stdin_file:-}" ]] || printf ' < %q' "$stdin_file"
+        [[ -z "${stdout_file:-}" ]] || printf ' > %q' "$stdout_file"
+        echo
         echo 'echo $? > ../status.new && mv ../status.new ../status'
         echo 'stty -g > ../stty.after'
         echo 'exec sleep 600'
