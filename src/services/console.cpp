@@ -144,7 +144,7 @@ void Console::write_byte(std::uint8_t byte) {
         case cursor_down_byte:
             if (inside_window()) state_.row = std::min(state_.row + 1, state_.window_bottom);
             break;
-        default: write_printable_run(std::string_view(reinterpret_cast<const char*>(&byte), 1)); break;
+        default: break;  // only control bytes come here
     }
 }
 
