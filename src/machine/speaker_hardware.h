@@ -23,6 +23,10 @@ public:
     std::uint8_t read(std::uint16_t port);
     void write(std::uint16_t port, std::uint8_t value);
 
+    // The gate and data bits off, whatever the program left: for the end
+    // of the run, however it comes.
+    void silence() { control_ = static_cast<std::uint8_t>(control_ & ~0x03); }
+
     bool speaker_present() const { return speaker_present_; }
     std::uint8_t control_byte() const { return control_; }
     std::uint8_t mode() const { return mode_; }

@@ -20,9 +20,6 @@ std::uint8_t HostPorts::tick_byte() {
     return static_cast<std::uint8_t>(tick & 0xFF);
 }
 
-void HostPorts::silence() {
-    hardware_.write(machine::system_control_port,
-                    static_cast<std::uint8_t>(hardware_.read(machine::system_control_port) & 0xFC));
-}
+void HostPorts::silence() { hardware_.silence(); }
 
 }  // namespace host
