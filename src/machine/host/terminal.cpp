@@ -179,13 +179,24 @@ bool Terminal::start(std::string& problem) {
 
 void Terminal::arm_crash_guard() {
     // What close does, as far as it can be done from a signal handler:
-    // the cursor shown in its own shape at the bottom left, as curses
-    // leaves it, colours and keypad as they were.
+    // the cursor shown in its own shape, colours and keypad as they were.
     std::string reset = expand(cursor_normal);
     if (set_shape_ != nullptr) reset += expand(reset_shape_);
     reset += expand(exit_attribute_mode) + expand(orig_pair) + expand(keypad_local);
-    reset += move_to(LINES - 1, 0);
+    reset += fault_cursor_ ? leave_at(*fault_cursor_) : move_to(LINES - 1, 0);
     crash_guard::arm_terminal(fd_, shell_modes_, reset);
+}
+
+void Terminal::set_fault_cursor(machine::CellPosition cursor) {
+    if (fault_cursor_ == cursor) return;
+    fault_cursor_ = cursor;
+    if (open_ && !suspended_) arm_crash_guard();
+}
+
+std::string Terminal::leave_at(const machine::CellPosition& cursor) const {
+    // Past the last row: a new line below the screen.
+    if (cursor.row > LINES) return move_to(LINES - 1, 0) + "\r\n";
+    return move_to(cursor.row - 1, std::min(cursor.column, COLS) - 1) + expand(clr_eos);
 }
 
 std::optional<DecodedKey> Terminal::read_key() {
@@ -230,11 +241,7 @@ void Terminal::give_back(const machine::CellPosition* cursor) {
     // Curses leaves the cursor on the bottom row; the shell goes on where
     // the program's cursor stood, as after a DOS program, with the screen
     // above it kept.
-    if (cursor != nullptr && cursor->row <= LINES) {
-        out += move_to(cursor->row - 1, std::min(cursor->column, COLS) - 1) + expand(clr_eos);
-    } else if (cursor != nullptr) {
-        out += move_to(LINES - 1, 0) + "\r\n";
-    }
+    if (cursor != nullptr) out += leave_at(*cursor);
     send(out);
 }
 

@@ -38,6 +38,10 @@ public:
     // styles where it has them, else as visible as curses can make it.
     void show_cursor(machine::CursorShape shape);
 
+    // Where a fault that ends the process leaves the shell's cursor (at
+    // first the bottom left, as curses would).
+    void set_fault_cursor(machine::CellPosition cursor);
+
     // The size the terminal has now, which curses is told of; whether it
     // changed.
     bool follow_size();
@@ -55,6 +59,7 @@ private:
     Terminal(int fd, std::FILE* file) : fd_(fd), file_(file) {}
     bool start(std::string& problem);
     void give_back(const machine::CellPosition* cursor);
+    std::string leave_at(const machine::CellPosition& cursor) const;
     void arm_crash_guard();
     void send(const std::string& bytes);
 
@@ -66,6 +71,7 @@ private:
     const char* set_shape_ = nullptr;    // terminfo Ss, where the terminal has cursor styles
     const char* reset_shape_ = nullptr;  // terminfo Se
     bool shaped_ = false;                // a style was set, so Se is due at the end
+    std::optional<machine::CellPosition> fault_cursor_;
     bool open_ = false;
     bool suspended_ = false;
 };

@@ -134,6 +134,7 @@ void TerminalScreen::refresh() {
         send_row(row, visible_columns);
     }
     redraw_ = false;
+    if (drawing) terminal_.set_fault_cursor(below_text());
     machine::CellPosition at = cells_.cursor_position();
     wmove(stdscr, std::clamp(at.row, 1, visible_rows) - 1, std::clamp(at.column, 1, visible_columns) - 1);
     wnoutrefresh(stdscr);
