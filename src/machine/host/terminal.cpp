@@ -165,6 +165,12 @@ bool Terminal::start(std::string& problem) {
     keypad(input_, TRUE);
     nodelay(input_, TRUE);
     meta(input_, TRUE);
+    // A control byte that the description makes a key (the Linux console's
+    // suspend key is Ctrl-Z) is the byte itself to the PC.
+    for (int byte = 1; byte < 128; byte = byte == 31 ? 127 : byte + 1) {
+        const char sequence[2] = {static_cast<char>(byte), '\0'};
+        if (key_defined(sequence) > 0) define_key(sequence, 0);
+    }
     for (const ExtraKey& extra : extra_keys()) {
         char* sequence = tigetstr(const_cast<char*>(extra.capability));
         if (usable(sequence)) {
