@@ -1,21 +1,15 @@
 // The terminal's key input as a user's terminal sends it: byte sequences
 // of xterm, the Linux console, tmux and screen, through curses and the
 // terminal description of each, to the PC keys.
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <clocale>
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "machine/host/terminal.h"
+#include "pseudo_terminal.h"
 
 namespace {
 
@@ -28,62 +22,21 @@ constexpr DecodedKey key(std::uint8_t char_code, std::uint8_t scan_code = 0) {
 constexpr DecodedKey extended(std::uint8_t scan_code) { return key(0, scan_code); }
 constexpr DecodedKey bell{KeyOutcome::Bell, {}};
 
-// A terminal of the given type on a pseudo-terminal: what a test writes to
-// the master side is what the user typed.
-class PseudoTerminal {
-public:
-    explicit PseudoTerminal(const char* type) {
-        std::setlocale(LC_CTYPE, "C.UTF-8");
-        setenv("TERM", type, 1);
-        winsize size{};
-        size.ws_row = 25;
-        size.ws_col = 80;
-        int slave = -1;
-        if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) return;
-        fcntl(master_, F_SETFL, O_NONBLOCK);
-        std::string problem;
-        terminal_ = host::Terminal::open(slave, problem);
-        EXPECT_NE(terminal_, nullptr) << problem;
-    }
-    ~PseudoTerminal() {
-        terminal_.reset();
-        if (master_ >= 0) close(master_);
-    }
-
-    bool ready() const { return terminal_ != nullptr; }
-
-    void type(const std::string& bytes) {
-        drain();
-        ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    }
-
-    // The keys decoded from what was typed, waiting (with a generous
-    // deadline) until count have come.
-    std::vector<DecodedKey> keys(std::size_t count) {
-        std::vector<DecodedKey> got;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
-            while (std::optional<DecodedKey> decoded = terminal_->read_key()) {
-                if (decoded->outcome != KeyOutcome::Ignore) got.push_back(*decoded);
-            }
-            pollfd input{terminal_->fd(), POLLIN, 0};
-            poll(&input, 1, 10);
-            drain();
+// The keys decoded from what was typed, waiting (with a generous deadline)
+// until count have come.
+std::vector<DecodedKey> keys(PseudoTerminal& pty, std::size_t count) {
+    std::vector<DecodedKey> got;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
+        while (std::optional<DecodedKey> decoded = pty.terminal().read_key()) {
+            if (decoded->outcome != KeyOutcome::Ignore) got.push_back(*decoded);
         }
-        return got;
+        pollfd input{pty.terminal().fd(), POLLIN, 0};
+        poll(&input, 1, 10);
+        pty.output();  // what curses sends the terminal is of no interest here
     }
-
-private:
-    // What curses sends the terminal is of no interest here.
-    void drain() {
-        char buffer[4096];
-        while (read(master_, buffer, sizeof buffer) > 0) {
-        }
-    }
-
-    int master_ = -1;
-    std::unique_ptr<host::Terminal> terminal_;
-};
+    return got;
+}
 
 struct Typed {
     const char* name;
@@ -92,12 +45,12 @@ struct Typed {
 };
 
 void expect_keys(const char* type, const std::vector<Typed>& cases) {
-    PseudoTerminal terminal(type);
-    ASSERT_TRUE(terminal.ready()) << type;
+    PseudoTerminal pty(type);
+    ASSERT_TRUE(pty.ready()) << type << ": " << pty.problem();
     for (const Typed& typed : cases) {
         SCOPED_TRACE(std::string(type) + ": " + typed.name);
-        terminal.type(typed.bytes);
-        std::vector<DecodedKey> got = terminal.keys(1);
+        ASSERT_TRUE(pty.type(typed.bytes));
+        std::vector<DecodedKey> got = keys(pty, 1);
         ASSERT_EQ(got.size(), 1u);
         EXPECT_EQ(got[0], typed.expected);
     }
@@ -185,12 +138,12 @@ TEST(TerminalInput, TmuxAndScreenKeys) {
 }
 
 TEST(TerminalInput, KeysTypedAheadComeInOrder) {
-    PseudoTerminal terminal("xterm-256color");
-    ASSERT_TRUE(terminal.ready());
-    terminal.type("a\x1bOAб\x1b[3~\r\x1b[1;5Dz");
+    PseudoTerminal pty("xterm-256color");
+    ASSERT_TRUE(pty.ready()) << pty.problem();
+    ASSERT_TRUE(pty.type("a\x1bOAб\x1b[3~\r\x1b[1;5Dz"));
     std::vector<DecodedKey> expected = {key('a'), extended(0x48), key(0xA1), extended(0x53),
                                         key(13, 0x1C), extended(0x73), key('z')};
-    EXPECT_EQ(terminal.keys(expected.size()), expected);
+    EXPECT_EQ(keys(pty, expected.size()), expected);
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ void SignalWatch::act() {
     // Empty the pipe before taking the flags: a signal after this point
     // leaves a byte for the next wait.
     drain_wakeups();
-    if (int number = ending_signal.load(); number != 0) {
+    if (int number = ending_signal.exchange(0); number != 0) {
         if (actions_ != nullptr) actions_->terminate(number);
         std::exit(exit_status_base + number);
     }
