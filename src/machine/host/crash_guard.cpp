@@ -64,6 +64,9 @@ void on_fault(int number, siginfo_t* info, void*) {
 }  // namespace
 
 void install() {
+    static bool installed = false;
+    if (installed) return;  // the earlier actions must stay the ones before ours
+    installed = true;
     for (std::size_t i = 0; i < std::size(fault_signals); ++i) {
         struct sigaction action {};
         action.sa_sigaction = on_fault;
