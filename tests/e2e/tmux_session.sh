@@ -49,6 +49,10 @@ start_pctune() {
     mkdir -p "$work_dir/drive"
     {
         echo 'cd "$1" || exit 1'
+        echo 'ulimit -c 0'  # the faults some tests cause leave no core files
+        # Job control as in an interactive shell: pctune runs as a job of
+        # its own, which can be stopped and brought back with fg.
+        echo 'set -m'
         echo 'stty -g > ../stty.before'
         # Text past the first row's width, which the program's first lines
         # do not cover: it is gone only if the screen really was cleared.
@@ -60,7 +64,16 @@ start_pctune() {
         [[ -z "${stdin_file:-}" ]] || printf ' < %q' "$stdin_file"
         [[ -z "${stdout_file:-}" ]] || printf ' > %q' "$stdout_file"
         echo
-        echo 'echo $? > ../status.new && mv ../status.new ../status'
+        echo 'status=$?'
+        # Stopped (128 + SIGTSTP): wait for continue_pctune, then fg.
+        echo 'while ((status == 148)); do'
+        echo '    : > ../stopped'
+        echo '    until [[ -e ../continue ]]; do sleep 0.05; done'
+        echo '    rm -f ../continue ../stopped'
+        echo '    fg > /dev/null'
+        echo '    status=$?'
+        echo 'done'
+        echo 'echo $status > ../status.new && mv ../status.new ../status'
         echo 'stty -g > ../stty.after'
         echo 'exec sleep 600'
     } > "$work_dir/wrapper.sh"
@@ -145,14 +158,27 @@ finished() { [[ -f "$work_dir/status" ]]; }
 
 send_keys() { tmux -S "$socket" send-keys -t e2e "$@"; }
 
-# expect_exit STATUS: pctune has ended with STATUS and left the terminal's
-# settings as it found them.
+# The pane's terminal device, and pctune's process (the wrapper's child).
+pane_tty() { pane_format '#{pane_tty}'; }
+pctune_pid() { pgrep -P "$(pane_format '#{pane_pid}')"; }
+pane_settings() { stty -g -F "$(pane_tty)"; }
+
+# A stopped pctune (SIGTSTP) is back in the foreground, as after fg.
+stopped() { [[ -e "$work_dir/stopped" ]]; }
+continue_pctune() { : > "$work_dir/continue"; }
+
+# garble TEXT: writes TEXT straight to the pane's terminal, behind pctune's
+# back, as a stray message would.
+garble() { printf '\e[H%s' "$1" > "$(pane_tty)"; }
+
+# expect_exit STATUS: pctune has ended with STATUS (a number, or numbers
+# joined by |) and left the terminal's settings as it found them.
 expect_exit() {
     wait_until "pctune to end" finished
     wait_until "the settings after the run" test -s "$work_dir/stty.after"
     local status
     status=$(cat "$work_dir/status")
-    [[ "$status" == "$1" ]] || fail "exit status $status, expected $1"
+    [[ "$status" =~ ^($1)$ ]] || fail "exit status $status, expected $1"
     [[ "$(cat "$work_dir/stty.before")" == "$(cat "$work_dir/stty.after")" ]] ||
         fail "terminal settings changed: $(cat "$work_dir/stty.before") -> $(cat "$work_dir/stty.after")"
 }

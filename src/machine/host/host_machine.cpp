@@ -5,14 +5,18 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
 #include "machine/cell_screen.h"
 #include "machine/drive_c.h"
+#include "machine/host/crash_guard.h"
+#include "machine/host/held_stderr.h"
 #include "machine/host/host_clock.h"
 #include "machine/host/host_ports.h"
 #include "machine/host/host_streams.h"
+#include "machine/host/signal_watch.h"
 #include "machine/host/terminal.h"
 #include "machine/host/terminal_keyboard.h"
 #include "machine/host/terminal_screen.h"
@@ -25,36 +29,92 @@ constexpr int least_columns = 40;
 constexpr int least_rows = 25;
 constexpr int detached_columns = 80;  // the screen nobody sees when nothing is a terminal
 constexpr int detached_rows = 25;
+constexpr int exit_status_base = 128;
 
-class HostPc final : public HostMachine {
+class HostPc final : public HostMachine, private SignalActions {
 public:
     // Without a terminal: the screen is only memory and no key ever comes.
-    HostPc()
-        : ports_(clock_, false),
+    explicit HostPc(std::unique_ptr<SignalWatch> signals)
+        : signals_(std::move(signals)),
+          streams_(*signals_),
+          ports_(clock_, *signals_, false),
           dos_(std::filesystem::current_path()),
           screen_(std::make_unique<machine::CellScreen>(detached_columns, detached_rows)),
-          keyboard_(std::make_unique<NoKeyboard>()) {}
+          keyboard_(std::make_unique<NoKeyboard>()) {
+        signals_->set_actions(this);
+    }
 
-    HostPc(std::unique_ptr<Terminal> terminal, TerminalSize size)
-        : ports_(clock_, false), dos_(std::filesystem::current_path()), terminal_(std::move(terminal)) {
-        auto screen = std::make_unique<TerminalScreen>(size.columns, size.rows);
+    HostPc(std::unique_ptr<SignalWatch> signals, std::unique_ptr<Terminal> terminal, TerminalSize size)
+        : signals_(std::move(signals)),
+          streams_(*signals_),
+          ports_(clock_, *signals_, false),
+          dos_(std::filesystem::current_path()),
+          terminal_(std::move(terminal)) {
+        auto screen = std::make_unique<TerminalScreen>(*terminal_, size.columns, size.rows);
         terminal_screen_ = screen.get();
-        keyboard_ = std::make_unique<TerminalKeyboard>(*terminal_, *screen, clock_);
+        keyboard_ = std::make_unique<TerminalKeyboard>(*terminal_, *screen, clock_, *signals_);
         screen_ = std::move(screen);
+        // Held only where it would land on our screen.
+        if (isatty(STDERR_FILENO) == 1) stderr_.hold();
+        signals_->set_actions(this);
     }
 
     ~HostPc() override {
-        ports_.silence();
-        if (terminal_screen_ != nullptr) {
-            terminal_screen_->refresh();
-            machine::CellPosition cursor = terminal_screen_->cursor_position();
-            terminal_->close(&cursor);
-        }
+        signals_->set_actions(nullptr);
+        finish(false);
     }
 
     machine::Machine machine() override { return {*screen_, *keyboard_, streams_, ports_, dos_}; }
 
 private:
+    // The end of every run: the speaker silent, the terminal as the user
+    // had it, then whatever standard error held. A run cut short leaves the
+    // shell below the text, not at a prompt's cursor.
+    void finish(bool cut_short) {
+        ports_.silence();
+        if (terminal_screen_ != nullptr) {
+            terminal_screen_->refresh();
+            machine::CellPosition cursor =
+                cut_short ? terminal_screen_->below_text() : terminal_screen_->cursor_position();
+            terminal_->close(&cursor);
+        }
+        stderr_.release();
+    }
+
+    [[noreturn]] void terminate(int signal_number) override {
+        finish(true);
+        std::exit(exit_status_base + signal_number);
+    }
+
+    void suspend() override {
+        ports_.silence();
+        if (terminal_screen_ != nullptr) {
+            terminal_screen_->refresh();
+            machine::CellPosition cursor = terminal_screen_->below_text();
+            terminal_->suspend(&cursor);
+            held_while_stopped_ = stderr_.holding();
+            stderr_.release();
+        }
+    }
+
+    void resume() override {
+        if (terminal_screen_ == nullptr) return;
+        if (held_while_stopped_) stderr_.hold();
+        held_while_stopped_ = false;
+        terminal_->resume();
+        terminal_screen_->redraw();
+        terminal_screen_->refresh();
+    }
+
+    void resize() override {
+        if (terminal_screen_ == nullptr) return;
+        // The text mode stays what it was at the start.
+        terminal_->follow_size();
+        terminal_screen_->redraw();
+        terminal_screen_->refresh();
+    }
+
+    std::unique_ptr<SignalWatch> signals_;
     HostClock clock_;
     HostStreams streams_;
     HostPorts ports_;
@@ -63,6 +123,8 @@ private:
     std::unique_ptr<machine::TextScreen> screen_;
     TerminalScreen* terminal_screen_ = nullptr;
     std::unique_ptr<machine::Keyboard> keyboard_;
+    HeldStderr stderr_;
+    bool held_while_stopped_ = false;
 };
 
 }  // namespace
@@ -71,7 +133,10 @@ std::unique_ptr<HostMachine> HostMachine::start(std::string& problem) {
     // Output into a pipe whose reader has gone is dropped, as DOS dropped
     // it; it must not end the program before the terminal is given back.
     std::signal(SIGPIPE, SIG_IGN);
-    if (isatty(0) != 1 && isatty(1) != 1) return std::make_unique<HostPc>();
+    // Before curses, which takes only the signals still at their default.
+    auto signals = std::make_unique<SignalWatch>();
+    crash_guard::install();
+    if (isatty(0) != 1 && isatty(1) != 1) return std::make_unique<HostPc>(std::move(signals));
 
     // The controlling terminal, not standard output: with either stream
     // redirected the console is still there.
@@ -89,7 +154,7 @@ std::unique_ptr<HostMachine> HostMachine::start(std::string& problem) {
     choose_terminal_encoding();
     std::unique_ptr<Terminal> terminal = Terminal::open(tty, problem);
     if (!terminal) return nullptr;
-    return std::make_unique<HostPc>(std::move(terminal), size);
+    return std::make_unique<HostPc>(std::move(signals), std::move(terminal), size);
 }
 
 }  // namespace host

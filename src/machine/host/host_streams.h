@@ -1,5 +1,6 @@
 #pragma once
 
+#include "machine/host/signal_watch.h"
 #include "machine/standard_streams.h"
 
 namespace host {
@@ -7,7 +8,7 @@ namespace host {
 // File descriptors 0 and 1: the console when they are terminals.
 class HostStreams : public machine::StandardStreams {
 public:
-    HostStreams();
+    explicit HostStreams(SignalWatch& signals);
 
     bool input_is_console() const override { return input_is_console_; }
     bool output_is_console() const override { return output_is_console_; }
@@ -15,6 +16,7 @@ public:
     void write_output(std::string_view bytes) override;
 
 private:
+    SignalWatch& signals_;
     bool input_is_console_;
     bool output_is_console_;
 };

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "machine/host/terminal_keys.h"
+#include "machine/host/crash_guard.h"
 
 namespace host {
 
@@ -20,6 +20,9 @@ namespace {
 
 constexpr int escape_delay_ms = 25;  // a lone Esc comes this late; sequences arrive faster
 constexpr int max_side = 255;
+// Terminal cursor styles (DECSCUSR): the PC's cursors blink.
+constexpr int blinking_block_style = 1;
+constexpr int blinking_underline_style = 3;
 
 Terminal* active_terminal = nullptr;
 
@@ -30,16 +33,35 @@ void close_at_exit() {
 
 bool usable(const char* capability) { return capability != nullptr && capability != reinterpret_cast<char*>(-1); }
 
+const char* capability(const char* name) {
+    const char* value = tigetstr(const_cast<char*>(name));
+    return usable(value) ? value : nullptr;
+}
+
 int env_size(const char* name) {
     const char* text = std::getenv(name);
     if (text == nullptr) return 0;
     return std::atoi(text);
 }
 
-std::string pending_output;
-int putc_to_buffer(int c) {
-    pending_output += static_cast<char>(c);
+std::string expanding;
+int expand_into(int c) {
+    expanding += static_cast<char>(c);
     return c;
+}
+
+// A capability as the bytes to send, padding dropped: our own few strings
+// need none.
+std::string expand(const char* value) {
+    if (!usable(value)) return {};
+    expanding.clear();
+    tputs(value, 1, expand_into);
+    return expanding;
+}
+
+std::string move_to(int row, int column) {
+    if (!usable(cursor_address)) return {};
+    return expand(tiparm(cursor_address, row, column));
 }
 
 }  // namespace
@@ -80,6 +102,7 @@ std::unique_ptr<Terminal> Terminal::open(int tty_fd, std::string& problem) {
 }
 
 bool Terminal::start(std::string& problem) {
+    tcgetattr(fd_, &shell_modes_);
     // The size the terminal reports, as terminal_size saw it, over LINES
     // and COLUMNS.
     use_tioctl(TRUE);
@@ -107,14 +130,14 @@ bool Terminal::start(std::string& problem) {
     if (usable(enter_alternate) && *enter_alternate != '\0') {
         doupdate();
         if (usable(leave_alternate)) {
-            send(leave_alternate);
+            send(expand(leave_alternate));
             leave_alternate[0] = '\0';
         }
         enter_alternate[0] = '\0';
         // Curses has just cleared the alternate screen and homed the cursor
         // there; do the same on the screen we stay on, so that both agree.
         if (usable(clear_screen)) {
-            send(clear_screen);
+            send(expand(clear_screen));
         } else {
             clearok(curscr, TRUE);
         }
@@ -135,11 +158,19 @@ bool Terminal::start(std::string& problem) {
         wbkgdset(stdscr, COLOR_PAIR(1) | ' ');
         werase(stdscr);
     }
+    set_shape_ = capability("Ss");
+    reset_shape_ = capability("Se");
 
     input_ = newpad(1, 1);
     keypad(input_, TRUE);
     nodelay(input_, TRUE);
     meta(input_, TRUE);
+    // A control byte that the description makes a key (the Linux console's
+    // suspend key is Ctrl-Z) is the byte itself to the PC.
+    for (int byte = 1; byte < 128; byte = byte == 31 ? 127 : byte + 1) {
+        const char sequence[2] = {static_cast<char>(byte), '\0'};
+        if (key_defined(sequence) > 0) define_key(sequence, 0);
+    }
     for (const ExtraKey& extra : extra_keys()) {
         char* sequence = tigetstr(const_cast<char*>(extra.capability));
         if (usable(sequence)) {
@@ -148,31 +179,104 @@ bool Terminal::start(std::string& problem) {
         }
         if (key_defined(extra.xterm_sequence) == 0) define_key(extra.xterm_sequence, extra.code);
     }
+    arm_crash_guard();
     return true;
+}
+
+void Terminal::arm_crash_guard() {
+    // What close does, as far as it can be done from a signal handler:
+    // the cursor shown in its own shape, colours and keypad as they were.
+    std::string reset = expand(cursor_normal);
+    if (set_shape_ != nullptr) reset += expand(reset_shape_);
+    reset += expand(exit_attribute_mode) + expand(orig_pair) + expand(keypad_local);
+    reset += fault_cursor_ ? leave_at(*fault_cursor_) : move_to(LINES - 1, 0);
+    crash_guard::arm_terminal(fd_, shell_modes_, reset);
+}
+
+void Terminal::set_fault_cursor(machine::CellPosition cursor) {
+    if (fault_cursor_ == cursor) return;
+    fault_cursor_ = cursor;
+    if (open_ && !suspended_) arm_crash_guard();
+}
+
+std::string Terminal::leave_at(const machine::CellPosition& cursor) const {
+    // Past the last row: a new line below the screen.
+    if (cursor.row > LINES) return move_to(LINES - 1, 0) + "\r\n";
+    return move_to(cursor.row - 1, std::min(cursor.column, COLS) - 1) + expand(clr_eos);
+}
+
+std::optional<DecodedKey> Terminal::read_key() {
+    wint_t code = 0;
+    int got = wget_wch(input_, &code);
+    if (got == ERR) return std::nullopt;
+    if (got == KEY_CODE_YES) return decode_key_code(static_cast<int>(code));
+    return decode_character(static_cast<char32_t>(code));
+}
+
+void Terminal::show_cursor(machine::CursorShape shape) {
+    if (shape == machine::CursorShape::Hidden) {
+        curs_set(0);
+        return;
+    }
+    if (set_shape_ != nullptr) {
+        curs_set(1);
+        int style = shape == machine::CursorShape::Underline ? blinking_underline_style : blinking_block_style;
+        send(expand(tiparm(set_shape_, style)));
+        shaped_ = true;
+        return;
+    }
+    // Without styles: the half block as curses' very visible cursor.
+    if (shape != machine::CursorShape::HalfBlock || curs_set(2) == ERR) curs_set(1);
+}
+
+bool Terminal::follow_size() {
+    winsize size{};
+    if (ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return false;
+    if (size.ws_row == LINES && size.ws_col == COLS) return false;
+    resize_term(size.ws_row, size.ws_col);
+    arm_crash_guard();
+    return true;
+}
+
+void Terminal::give_back(const machine::CellPosition* cursor) {
+    crash_guard::disarm_terminal();
+    curs_set(1);
+    endwin();
+    std::string out;
+    if (shaped_) out += expand(reset_shape_);
+    // Curses leaves the cursor on the bottom row; the shell goes on where
+    // the program's cursor stood, as after a DOS program, with the screen
+    // above it kept.
+    if (cursor != nullptr) out += leave_at(*cursor);
+    send(out);
 }
 
 void Terminal::close(const machine::CellPosition* cursor) {
     if (!open_) return;
     open_ = false;
     if (active_terminal == this) active_terminal = nullptr;
-    curs_set(1);
-    endwin();
-    // Curses leaves the cursor on the bottom row; the shell goes on where
-    // the program's cursor stood, as after a DOS program, with the screen
-    // above it kept.
-    if (cursor != nullptr && usable(cursor_address)) {
-        std::string move = tiparm(cursor_address, cursor->row - 1, cursor->column - 1);
-        if (usable(clr_eos)) move += clr_eos;
-        send(move.c_str());
-    }
+    if (!suspended_) give_back(cursor);
 }
 
-void Terminal::send(const char* capability) {
-    // Straight to the terminal, behind whatever curses has written: our
-    // own few strings need no padding.
-    pending_output.clear();
-    tputs(capability, 1, putc_to_buffer);
-    std::string_view out = pending_output;
+void Terminal::suspend(const machine::CellPosition* cursor) {
+    if (!open_ || suspended_) return;
+    give_back(cursor);
+    suspended_ = true;
+}
+
+void Terminal::resume() {
+    if (!open_) return;
+    // Also after a stop we did not ask for: the shell may have set the
+    // terminal its own way meanwhile.
+    reset_prog_mode();
+    suspended_ = false;
+    follow_size();
+    arm_crash_guard();
+}
+
+void Terminal::send(const std::string& bytes) {
+    // Straight to the terminal, behind whatever curses has written.
+    std::string_view out = bytes;
     while (!out.empty()) {
         ssize_t written = ::write(fd_, out.data(), out.size());
         if (written < 0 && errno == EINTR) continue;

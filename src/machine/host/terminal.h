@@ -1,9 +1,13 @@
 #pragma once
 
+#include <termios.h>
+
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "machine/host/terminal_keys.h"
 #include "machine/text_screen.h"
 
 // Curses types, so that only the host's own files see curses.h.
@@ -25,24 +29,51 @@ public:
     Terminal& operator=(const Terminal&) = delete;
 
     int fd() const { return fd_; }
-    // The window keys are read through: a pad, so that reading a key never
-    // refreshes the screen behind our back.
-    _win_st* input() const { return input_; }
 
-    // Gives the terminal back with the cursor shown at the given cell (or
-    // where curses leaves it), the screen as it was. Safe to call twice.
+    // The next key the terminal has sent, decoded; nothing when none is
+    // there. Never waits, except for the rest of a key's sequence.
+    std::optional<DecodedKey> read_key();
+
+    // The cursor hidden, or shown in a shape: by the terminal's own cursor
+    // styles where it has them, else as visible as curses can make it.
+    void show_cursor(machine::CursorShape shape);
+
+    // Where a fault that ends the process leaves the shell's cursor (at
+    // first the bottom left, as curses would).
+    void set_fault_cursor(machine::CellPosition cursor);
+
+    // The size the terminal has now, which curses is told of; whether it
+    // changed.
+    bool follow_size();
+
+    // Gives the terminal back with the cursor shown, in the terminal's own
+    // shape, at the given cell (or where curses leaves it; a row past the
+    // last puts it on a new line below the screen). Safe to call twice.
     void close(const machine::CellPosition* cursor = nullptr);
+    // Gives the terminal back for a while, as close does ...
+    void suspend(const machine::CellPosition* cursor);
+    // ... and takes it again; the whole screen must be drawn anew.
+    void resume();
 
 private:
     Terminal(int fd, std::FILE* file) : fd_(fd), file_(file) {}
     bool start(std::string& problem);
-    void send(const char* capability);
+    void give_back(const machine::CellPosition* cursor);
+    std::string leave_at(const machine::CellPosition& cursor) const;
+    void arm_crash_guard();
+    void send(const std::string& bytes);
 
     int fd_;
     std::FILE* file_;
     screen* screen_ = nullptr;
-    _win_st* input_ = nullptr;
+    _win_st* input_ = nullptr;  // a pad, so that reading a key never refreshes the screen
+    termios shell_modes_{};
+    const char* set_shape_ = nullptr;    // terminfo Ss, where the terminal has cursor styles
+    const char* reset_shape_ = nullptr;  // terminfo Se
+    bool shaped_ = false;                // a style was set, so Se is due at the end
+    std::optional<machine::CellPosition> fault_cursor_;
     bool open_ = false;
+    bool suspended_ = false;
 };
 
 // The terminal's text mode: its size, each side at most 255. Nothing is

@@ -1,10 +1,8 @@
 #include "machine/host/terminal_keyboard.h"
 
-#include <curses.h>
 #include <poll.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <stdexcept>
 
 #include "machine/host/terminal_keys.h"
@@ -17,26 +15,14 @@ namespace {
 constexpr std::chrono::microseconds poll_wait{1000};
 }  // namespace
 
-TerminalKeyboard::TerminalKeyboard(Terminal& terminal, TerminalScreen& screen, const HostClock& clock)
-    : terminal_(terminal), screen_(screen), clock_(clock) {}
+TerminalKeyboard::TerminalKeyboard(Terminal& terminal, TerminalScreen& screen, const HostClock& clock,
+                                   SignalWatch& signals)
+    : terminal_(terminal), screen_(screen), clock_(clock), signals_(signals) {}
 
 void TerminalKeyboard::read_available() {
-    for (;;) {
-        wint_t code = 0;
-        int got = wget_wch(terminal_.input(), &code);
-        if (got == ERR) return;
-        DecodedKey decoded;
-        if (got == KEY_CODE_YES) {
-            if (code == KEY_RESIZE) {
-                screen_.redraw();
-                continue;
-            }
-            decoded = decode_key_code(static_cast<int>(code));
-        } else {
-            decoded = decode_character(static_cast<char32_t>(code));
-        }
-        switch (decoded.outcome) {
-            case KeyOutcome::Key: keys_.push_back(decoded.key); break;
+    while (std::optional<DecodedKey> decoded = terminal_.read_key()) {
+        switch (decoded->outcome) {
+            case KeyOutcome::Key: keys_.push_back(decoded->key); break;
             case KeyOutcome::Bell: screen_.bell(); break;
             case KeyOutcome::Ignore: break;
         }
@@ -44,22 +30,12 @@ void TerminalKeyboard::read_available() {
 }
 
 void TerminalKeyboard::wait_for_input(std::chrono::microseconds timeout) {
-    pollfd watch{terminal_.fd(), POLLIN, 0};
-    timespec limit{};
-    timespec* limit_pointer = nullptr;
-    if (timeout.count() >= 0) {
-        limit.tv_sec = static_cast<time_t>(timeout.count() / 1000000);
-        limit.tv_nsec = static_cast<long>(timeout.count() % 1000000) * 1000;
-        limit_pointer = &limit;
-    }
-    int ready = ppoll(&watch, 1, limit_pointer, nullptr);
-    if (ready < 0 && errno == EINTR) return;
-    if (ready > 0 && (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-        throw std::runtime_error("the terminal has gone away");
-    }
+    short ready = signals_.wait(terminal_.fd(), POLLIN, timeout);
+    if ((ready & (POLLHUP | POLLERR | POLLNVAL)) != 0) throw std::runtime_error("the terminal has gone away");
 }
 
 bool TerminalKeyboard::key_waiting() {
+    signals_.act();
     screen_.refresh_if_due();
     read_available();
     if (!keys_.empty()) return true;
@@ -71,9 +47,10 @@ bool TerminalKeyboard::key_waiting() {
 }
 
 void TerminalKeyboard::wait_for_key() {
+    signals_.act();
     read_available();
     while (keys_.empty()) {
-        // Also after a resize, which redraws the screen while we wait.
+        // Also after a redraw, which may come while we wait.
         screen_.refresh();
         wait_for_input(std::chrono::microseconds(-1));
         read_available();

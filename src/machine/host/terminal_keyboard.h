@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "machine/host/host_clock.h"
+#include "machine/host/signal_watch.h"
 #include "machine/host/terminal.h"
 #include "machine/host/terminal_screen.h"
 #include "machine/keyboard.h"
@@ -15,7 +16,7 @@ namespace host {
 // typed while the program is busy are neither lost nor reordered.
 class TerminalKeyboard : public machine::Keyboard {
 public:
-    TerminalKeyboard(Terminal& terminal, TerminalScreen& screen, const HostClock& clock);
+    TerminalKeyboard(Terminal& terminal, TerminalScreen& screen, const HostClock& clock, SignalWatch& signals);
 
     bool key_waiting() override;
     machine::KeyEvent take_key() override;
@@ -31,6 +32,7 @@ private:
     Terminal& terminal_;
     TerminalScreen& screen_;
     const HostClock& clock_;
+    SignalWatch& signals_;
     std::deque<machine::KeyEvent> keys_;
 };
 

@@ -4,47 +4,39 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 
-#include "services/code_page_866.h"
+#include "machine/host/screen_characters.h"
 
 namespace host {
 
 namespace {
-
 constexpr auto refresh_interval = std::chrono::milliseconds(5);
 
-int curses_visibility(machine::CursorShape shape) {
-    switch (shape) {
-        case machine::CursorShape::Hidden: return 0;
-        case machine::CursorShape::Underline: return 1;
-        case machine::CursorShape::HalfBlock: return 2;
-    }
-    return 1;
-}
-
-// The character each byte shows. Every attribute shows as light grey on
-// black for now: the program writes nothing else.
-const cchar_t& curses_cell(std::uint8_t byte) {
-    static const std::array<cchar_t, 256> cells = [] {
-        std::array<cchar_t, 256> table{};
-        short pair = has_colors() ? 1 : 0;
-        for (std::size_t b = 0; b < table.size(); ++b) {
-            wchar_t text[2] = {static_cast<wchar_t>(services::cp866_characters[b]), L'\0'};
-            setcchar(&table[b], text, A_NORMAL, pair, nullptr);
-        }
-        return table;
-    }();
-    return cells[byte];
-}
-
+bool blank_byte(char byte) { return byte == ' ' || byte == '\0' || byte == '\xFF'; }
 }  // namespace
 
-TerminalScreen::TerminalScreen(int columns, int rows)
-    : cells_(columns, rows),
+struct TerminalScreen::Characters {
+    std::array<cchar_t, 256> cells{};
+};
+
+TerminalScreen::TerminalScreen(Terminal& terminal, int columns, int rows)
+    : terminal_(terminal),
+      characters_(std::make_unique<Characters>()),
+      cells_(columns, rows),
       // Curses starts from a blank screen, and so do we.
       sent_bytes_(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), ' '),
-      sent_attributes_(sent_bytes_.size(), machine::CellScreen::blank_attribute) {}
+      sent_attributes_(sent_bytes_.size(), machine::CellScreen::blank_attribute) {
+    // Every attribute shows as light grey on black: the program writes
+    // nothing else.
+    short pair = has_colors() ? 1 : 0;
+    std::array<wchar_t, 256> characters = screen_characters();
+    for (std::size_t byte = 0; byte < characters.size(); ++byte) {
+        wchar_t text[2] = {characters[byte], L'\0'};
+        setcchar(&characters_->cells[byte], text, A_NORMAL, pair, nullptr);
+    }
+}
+
+TerminalScreen::~TerminalScreen() = default;
 
 void TerminalScreen::put(int row, int column, std::string_view bytes, std::uint8_t attribute) {
     cells_.put(row, column, bytes, attribute);
@@ -76,7 +68,17 @@ void TerminalScreen::bell() { beep(); }
 void TerminalScreen::redraw() {
     redraw_ = true;
     changed_ = true;
+    shown_shape_ = -1;
     clearok(curscr, TRUE);
+}
+
+machine::CellPosition TerminalScreen::below_text() const {
+    int last = 0;
+    for (int row = cells_.rows(); row >= 1 && last == 0; --row) {
+        std::string_view bytes = cells_.row_bytes(row);
+        if (!std::all_of(bytes.begin(), bytes.end(), blank_byte)) last = row;
+    }
+    return {std::max(last, cells_.cursor_position().row) + 1, 1};
 }
 
 bool TerminalScreen::row_differs(int row) const {
@@ -89,15 +91,14 @@ bool TerminalScreen::row_differs(int row) const {
     return false;
 }
 
-void TerminalScreen::send_row(int row) {
+void TerminalScreen::send_row(int row, int width) {
     std::string_view want = cells_.row_bytes(row);
-    int width = cells_.columns();
     auto differs = [&](int column) {
         std::size_t at = cell_index(row, column);
         return redraw_ || want[static_cast<std::size_t>(column - 1)] != sent_bytes_[at] ||
                cells_.attribute_at(row, column) != sent_attributes_[at];
     };
-    std::vector<cchar_t> run;
+    std::array<cchar_t, 256> run{};
     int column = 1;
     while (column <= width) {
         if (!differs(column)) {
@@ -105,35 +106,44 @@ void TerminalScreen::send_row(int row) {
             continue;
         }
         int first = column;
-        run.clear();
+        int length = 0;
         for (; column <= width && differs(column); ++column) {
             std::size_t at = cell_index(row, column);
             sent_bytes_[at] = want[static_cast<std::size_t>(column - 1)];
             sent_attributes_[at] = cells_.attribute_at(row, column);
-            run.push_back(curses_cell(static_cast<std::uint8_t>(sent_bytes_[at])));
+            run[static_cast<std::size_t>(length++)] = characters_->cells[static_cast<std::uint8_t>(sent_bytes_[at])];
         }
-        mvwadd_wchnstr(stdscr, row - 1, first - 1, run.data(), static_cast<int>(run.size()));
+        mvwadd_wchnstr(stdscr, row - 1, first - 1, run.data(), length);
     }
 }
 
 void TerminalScreen::refresh() {
     if (!changed_) return;
-    for (int row = 1; row <= cells_.rows(); ++row) {
-        if (row_differs(row)) send_row(row);
+    // A terminal made smaller than the text mode shows what fits.
+    int visible_rows = std::min(cells_.rows(), LINES);
+    int visible_columns = std::min(cells_.columns(), COLS);
+    bool drawing = false;
+    for (int row = 1; row <= visible_rows; ++row) {
+        if (!row_differs(row)) continue;
+        // The cursor is not seen travelling over the screen.
+        if (!drawing && shown_shape_ != static_cast<int>(machine::CursorShape::Hidden)) {
+            terminal_.show_cursor(machine::CursorShape::Hidden);
+            shown_shape_ = static_cast<int>(machine::CursorShape::Hidden);
+        }
+        drawing = true;
+        send_row(row, visible_columns);
     }
     redraw_ = false;
+    if (drawing) terminal_.set_fault_cursor(below_text());
     machine::CellPosition at = cells_.cursor_position();
-    wmove(stdscr, std::clamp(at.row, 1, cells_.rows()) - 1, std::clamp(at.column, 1, cells_.columns()) - 1);
-    int visibility = curses_visibility(cells_.cursor_shape());
-    // Hide before drawing and show after it, so the cursor is never seen
-    // travelling over the screen.
-    if (visibility == 0 && shown_shape_ != 0) curs_set(0);
+    wmove(stdscr, std::clamp(at.row, 1, visible_rows) - 1, std::clamp(at.column, 1, visible_columns) - 1);
     wnoutrefresh(stdscr);
     doupdate();
-    if (visibility != 0 && shown_shape_ != visibility) {
-        if (curs_set(visibility) == ERR && visibility == 2) curs_set(1);
+    int shape = static_cast<int>(cells_.cursor_shape());
+    if (shape != shown_shape_) {
+        terminal_.show_cursor(cells_.cursor_shape());
+        shown_shape_ = shape;
     }
-    shown_shape_ = visibility;
     changed_ = false;
     last_refresh_ = std::chrono::steady_clock::now();
 }

@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "machine/cell_screen.h"
+#include "machine/host/terminal.h"
 #include "machine/text_screen.h"
 
 namespace host {
@@ -16,8 +18,9 @@ namespace host {
 // status row redrawn every tick costs the terminal only what really moved.
 class TerminalScreen : public machine::TextScreen {
 public:
-    // Needs the terminal to be open under curses for as long as it lives.
-    TerminalScreen(int columns, int rows);
+    // The characters are chosen for the locale in force now.
+    TerminalScreen(Terminal& terminal, int columns, int rows);
+    ~TerminalScreen() override;
 
     int columns() const override { return cells_.columns(); }
     int rows() const override { return cells_.rows(); }
@@ -35,23 +38,32 @@ public:
     // Brings it up to date unless that was done only a moment ago: the
     // program polls far more often than anyone can see.
     void refresh_if_due();
-    // The terminal lost its picture (it was resized): draw every cell again.
+    // The terminal lost its picture (it was resized, or given to the shell
+    // for a while): every cell goes out again at the next refresh.
     void redraw();
 
+    // Column 1 of the row below the last one with text (or below the
+    // cursor, if that is lower): where a shell would go on after a run cut
+    // short. The row may be one past the last.
+    machine::CellPosition below_text() const;
+
 private:
+    struct Characters;  // the curses cell for each byte
     bool row_differs(int row) const;
-    void send_row(int row);
+    void send_row(int row, int width);
     std::size_t cell_index(int row, int column) const {
         return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(cells_.columns()) +
                static_cast<std::size_t>(column - 1);
     }
 
+    Terminal& terminal_;
+    std::unique_ptr<Characters> characters_;
     machine::CellScreen cells_;  // what the program has written
     std::string sent_bytes_;     // what curses has been given
     std::vector<std::uint8_t> sent_attributes_;
     bool changed_ = true;
     bool redraw_ = false;
-    int shown_shape_ = -1;  // as given to curs_set; -1 before the first refresh
+    int shown_shape_ = -1;  // the CursorShape last shown; -1 when not known
     std::chrono::steady_clock::time_point last_refresh_{};
 };
 

@@ -1,0 +1,112 @@
+#include "machine/host/crash_guard.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <iterator>
+
+// Present only in a sanitizer build: lets the guard run after a report.
+extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
+
+namespace host::crash_guard {
+
+namespace {
+
+constexpr int fault_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+struct sigaction previous_actions[std::size(fault_signals)];
+
+// Written only while disarmed; the flags tell the handler what is ready.
+std::atomic<int> terminal_armed{0};
+int terminal_fd = -1;
+termios terminal_modes{};
+char reset_bytes[1024];
+std::size_t reset_length = 0;
+
+std::atomic<int> stderr_armed{0};
+int real_stderr = -1;
+int held_stderr = -1;
+
+void write_all(int fd, const char* bytes, std::size_t length) {
+    while (length > 0) {
+        ssize_t written = ::write(fd, bytes, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        bytes += written;
+        length -= static_cast<std::size_t>(written);
+    }
+}
+
+void give_back() {
+    if (terminal_armed.exchange(0) != 0) {
+        write_all(terminal_fd, reset_bytes, reset_length);
+        tcsetattr(terminal_fd, TCSADRAIN, &terminal_modes);
+    }
+    if (stderr_armed.exchange(0) != 0) {
+        dup2(real_stderr, STDERR_FILENO);
+        copy_held(held_stderr, STDERR_FILENO);
+    }
+}
+
+void on_fault(int number, siginfo_t* info, void*) {
+    give_back();
+    for (std::size_t i = 0; i < std::size(fault_signals); ++i) {
+        if (fault_signals[i] == number) sigaction(number, &previous_actions[i], nullptr);
+    }
+    // A fault of the program comes back when the handler returns, now to
+    // the earlier action; a signal sent by someone must be sent again.
+    if (info == nullptr || info->si_code <= 0) raise(number);
+}
+
+}  // namespace
+
+void install() {
+    static bool installed = false;
+    if (installed) return;  // the earlier actions must stay the ones before ours
+    installed = true;
+    for (std::size_t i = 0; i < std::size(fault_signals); ++i) {
+        struct sigaction action {};
+        action.sa_sigaction = on_fault;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_SIGINFO | SA_RESETHAND;
+        sigaction(fault_signals[i], &action, &previous_actions[i]);
+    }
+    if (__sanitizer_set_death_callback != nullptr) __sanitizer_set_death_callback(give_back);
+}
+
+void arm_terminal(int fd, const termios& shell_modes, std::string_view reset) {
+    terminal_armed.store(0);
+    terminal_fd = fd;
+    terminal_modes = shell_modes;
+    reset_length = std::min(reset.size(), sizeof reset_bytes);
+    std::memcpy(reset_bytes, reset.data(), reset_length);
+    terminal_armed.store(1);
+}
+
+void disarm_terminal() { terminal_armed.store(0); }
+
+void arm_stderr(int real_fd, int held_fd) {
+    stderr_armed.store(0);
+    real_stderr = real_fd;
+    held_stderr = held_fd;
+    stderr_armed.store(1);
+}
+
+void disarm_stderr() { stderr_armed.store(0); }
+
+void copy_held(int held_fd, int fd) {
+    char buffer[4096];
+    off_t at = 0;
+    for (;;) {
+        ssize_t got = pread(held_fd, buffer, sizeof buffer, at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return;
+        write_all(fd, buffer, static_cast<std::size_t>(got));
+        at += got;
+    }
+}
+
+}  // namespace host::crash_guard

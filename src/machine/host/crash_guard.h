@@ -1,0 +1,29 @@
+#pragma once
+
+#include <termios.h>
+
+#include <string_view>
+
+// When the process dies of a fault (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, or a
+// sanitizer's report), the terminal is given back first and whatever
+// standard error held comes out. Only async-signal-safe work happens then,
+// so everything it needs is prepared beforehand, here.
+namespace host::crash_guard {
+
+// Takes the fault signals; the actions they had before still run after.
+void install();
+
+// The terminal on fd goes back to shell_modes, with reset sent to it (a
+// string of at most 1 KB: cursor, colours, keypad).
+void arm_terminal(int fd, const termios& shell_modes, std::string_view reset);
+void disarm_terminal();
+
+// Standard error is held in held_fd; real_fd is where it belongs.
+void arm_stderr(int real_fd, int held_fd);
+void disarm_stderr();
+
+// Writes out what standard error held, from the start of held_fd, to fd.
+// Async-signal-safe.
+void copy_held(int held_fd, int fd);
+
+}  // namespace host::crash_guard
