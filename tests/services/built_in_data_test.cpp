@@ -9,23 +9,14 @@
 
 #include "services/dos_text.h"
 #include "services/failure.h"
+#include "failure_of.h"
 
 namespace {
 
 using services::BuiltInData;
-using services::Failure;
 using services::FailureNumber;
+using testing_support::failure_of;
 using services::operator""_cp866;
-
-FailureNumber failure_of(auto operation) {
-    try {
-        operation();
-    } catch (const Failure& failure) {
-        return failure.number();
-    }
-    ADD_FAILURE() << "no failure";
-    return FailureNumber::SyntaxError;
-}
 
 // Data over lines that need not outlive the reader.
 BuiltInData data_of(std::vector<std::string> lines) {

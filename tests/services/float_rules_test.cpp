@@ -6,21 +6,12 @@
 #include <limits>
 
 #include "services/failure.h"
+#include "failure_of.h"
 
 namespace {
 
-using services::Failure;
 using services::FailureNumber;
-
-FailureNumber failure_of(auto operation) {
-    try {
-        operation();
-    } catch (const Failure& failure) {
-        return failure.number();
-    }
-    ADD_FAILURE() << "no failure";
-    return FailureNumber::SyntaxError;
-}
+using testing_support::failure_of;
 
 TEST(FloatRules, DivisionByZeroAndInvalidDivisions) {
     EXPECT_EQ(failure_of([] { services::checked_divide(1193180, 0); }), FailureNumber::DivisionByZero);

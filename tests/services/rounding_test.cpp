@@ -7,25 +7,18 @@
 #include <limits>
 
 #include "services/failure.h"
+#include "failure_of.h"
 
 namespace {
 
-using services::Failure;
 using services::FailureNumber;
+using testing_support::failure_of;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
-template <typename Round>
-void expect_overflow(Round round, std::initializer_list<double> values) {
-    for (double value : values) {
-        try {
-            auto result = round(value);
-            ADD_FAILURE() << value << " gave " << result << " instead of Overflow";
-        } catch (const Failure& failure) {
-            EXPECT_EQ(failure.number(), FailureNumber::Overflow) << value;
-        }
-    }
+void expect_overflow(auto round, std::initializer_list<double> values) {
+    for (double value : values) EXPECT_EQ(failure_of([&] { round(value); }), FailureNumber::Overflow) << value;
 }
 
 struct RoundCase {
