@@ -3,6 +3,7 @@
 #include "flow/directory_listing.h"
 #include "music/music_file.h"
 #include "services/dos_text.h"
+#include "services/float_rules.h"
 #include "services/line_input.h"
 #include "services/program_end.h"
 #include "services/text_operations.h"
@@ -23,12 +24,14 @@ Program::Program(machine::Machine machine)
 
 int Program::run() {
     int status = 0;
+    services::establish_float_environment();
     try {
         Step step = Step::StartUp;
         for (;;) {
             try {
                 step = run_step(step);
             } catch (const services::Failure& failure) {
+                services::establish_float_environment();
                 step = route_error(failure);
             }
         }
