@@ -94,7 +94,6 @@ Edit LineEditor::place(std::string_view bytes) {
 Edit LineEditor::act(EditorAction action) {
     switch (action) {
         case Backspace:
-            if (text_.empty()) return {.old_length = 0};
             // At the start it takes the byte under the cursor instead.
             if (index_ > 0) --index_;
             return erase(index_, 1);
@@ -114,8 +113,8 @@ Edit LineEditor::act(EditorAction action) {
             return erase(0, text_.size());
         case ToggleInsert:
             insert_mode_ = !insert_mode_;
-            return {.old_length = text_.size()};
-        case Nothing: return {.old_length = text_.size()};
+            return unchanged();
+        case Nothing: return unchanged();
         case Place:
         case Enter:
         case Break:
@@ -127,14 +126,14 @@ Edit LineEditor::act(EditorAction action) {
 
 Edit LineEditor::erase(std::size_t from, std::size_t count) {
     std::size_t old_length = text_.size();
-    if (from >= old_length || count == 0) return {.old_length = old_length};
+    if (from >= old_length || count == 0) return unchanged();
     text_.erase(from, count);
     return {.changed_from = from, .old_length = old_length};
 }
 
 Edit LineEditor::move_to(std::size_t index) {
     index_ = index;
-    return {.old_length = text_.size()};
+    return unchanged();
 }
 
 std::size_t LineEditor::previous_word() const {

@@ -76,6 +76,7 @@ public:
     Edit act(EditorAction action);
 
 private:
+    Edit unchanged() const { return {.old_length = text_.size()}; }
     Edit erase(std::size_t from, std::size_t count);
     Edit move_to(std::size_t index);
     std::size_t previous_word() const;
