@@ -27,6 +27,11 @@ constexpr bool is_control(std::uint8_t byte) {
 
 }  // namespace
 
+bool is_extended_key(machine::KeyEvent key) {
+    bool enhanced_prefix = (key.char_code == 0xE0 || key.char_code == 0xF0) && key.scan_code != 0;
+    return key.char_code == 0 || enhanced_prefix;
+}
+
 Console::Console(machine::Machine machine) : machine_(machine), initial_shape_(machine.screen.cursor_shape()) {
     state_.width = machine_.screen.columns();
     state_.rows = machine_.screen.rows();
@@ -51,8 +56,12 @@ void Console::print_text(std::string_view text, bool line_end) {
 void Console::write_bytes(std::string_view bytes) {
     if (state_.stdout_redirected) {
         write_to_stream(bytes);
-        return;
+    } else {
+        write_screen_bytes(bytes);
     }
+}
+
+void Console::write_screen_bytes(std::string_view bytes) {
     while (!bytes.empty()) {
         auto control = std::find_if(bytes.begin(), bytes.end(),
                                     [](char b) { return is_control(static_cast<std::uint8_t>(b)); });
@@ -72,7 +81,7 @@ void Console::end_line() {
         write_to_stream("\r");
         return;
     }
-    screen_line_end();
+    end_screen_line();
 }
 
 void Console::write_to_stream(std::string_view bytes) {
@@ -98,7 +107,7 @@ void Console::write_to_stream(std::string_view bytes) {
 
 void Console::write_printable_run(std::string_view run) {
     while (!run.empty()) {
-        if (state_.column > state_.width) screen_line_end();
+        if (state_.column > state_.width) end_screen_line();
         auto room = static_cast<std::size_t>(state_.width - state_.column + 1);
         auto count = std::min(room, run.size());
         machine_.screen.put(state_.row, state_.column, run.substr(0, count), attribute);
@@ -116,7 +125,7 @@ void Console::write_byte(std::uint8_t byte) {
             } while ((state_.column - 1) % 8 != 0);
             break;
         case line_feed:
-        case carriage_return: screen_line_end(); break;
+        case carriage_return: end_screen_line(); break;
         case home_byte:
             state_.row = state_.window_top;
             state_.column = 1;
@@ -148,7 +157,7 @@ void Console::write_byte(std::uint8_t byte) {
     }
 }
 
-void Console::screen_line_end() {
+void Console::end_screen_line() {
     state_.column = 1;
     if (state_.row == state_.rows) state_.row = state_.window_bottom;
     if (state_.row == state_.window_bottom) {
@@ -181,6 +190,11 @@ std::int16_t Console::cursor_column() const {
     return static_cast<std::int16_t>(state_.stdout_redirected ? state_.stream_column : state_.column);
 }
 
+void Console::put_cursor(int row, int column) {
+    state_.row = std::clamp(row, 1, state_.rows);
+    state_.column = std::clamp(column, 1, state_.width);
+}
+
 void Console::set_cursor(int row, int column) {
     if (row < 0 || row > 255 || column < 0 || column > 255) raise_failure(FailureNumber::IllegalFunctionCall);
     bool row_allowed = (row >= state_.window_top && row <= state_.window_bottom) ||
@@ -198,8 +212,7 @@ std::string Console::poll_key() {
     }
     if (!machine_.keyboard.key_waiting()) return {};
     machine::KeyEvent key = machine_.keyboard.take_key();
-    bool enhanced_prefix = (key.char_code == 0xE0 || key.char_code == 0xF0) && key.scan_code != 0;
-    if (key.char_code == 0 || enhanced_prefix) {
+    if (is_extended_key(key)) {
         return std::string{'\0', static_cast<char>(key.scan_code)};
     }
     return std::string(1, static_cast<char>(key.char_code));

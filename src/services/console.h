@@ -9,6 +9,10 @@
 
 namespace services {
 
+// Whether a key is an extended one (cursor, editing and function keys,
+// Ctrl-Break), which is told by its scan code rather than its character.
+bool is_extended_key(machine::KeyEvent key);
+
 // The text console all output goes through: printing that wraps and
 // scrolls inside the print window, the cursor, the function-key line, and
 // the keyboard polled without waiting.
@@ -24,10 +28,19 @@ public:
     void end_line();
     void clear_screen();
 
+    // Output to the screen even when standard output is redirected: the line
+    // editor shows what is typed there.
+    void write_screen_bytes(std::string_view bytes);
+    void end_screen_line();
+
     std::int16_t cursor_row() const;
     std::int16_t cursor_column() const;
     std::int16_t screen_width() const { return static_cast<std::int16_t>(state_.width); }
     void set_cursor(int row, int column);
+    // The cursor to a cell of the screen, any row, without the checks of
+    // set_cursor: for the line editor, which goes only to cells its text
+    // stands on.
+    void put_cursor(int row, int column);
 
     // A waiting key as text: empty, one byte, or 0 and the scan code.
     std::string poll_key();
@@ -46,7 +59,6 @@ private:
     void write_byte(std::uint8_t byte);
     void write_to_stream(std::string_view bytes);
     void write_printable_run(std::string_view run);
-    void screen_line_end();
     void draw_key_line();
     bool inside_window() const { return state_.row >= state_.window_top && state_.row <= state_.window_bottom; }
 

@@ -274,6 +274,37 @@ TEST_F(Dialogue, RestoresTheCursorAtTheEnd) {
     EXPECT_EQ(pc.screen.cursor_position(), (machine::CellPosition{4, 1}));
 }
 
+TEST(BreakAtAPrompt, EndsTheProgramAfterAKey) {
+    for (bool at_file_prompt : {false, true}) {
+        vm::VirtualMachine pc;
+        ScriptedProgram program(pc.machine());
+        pc.keyboard.press({' ', 0x39});
+        if (at_file_prompt) pc.keyboard.press(vm::keys::enter);
+        pc.keyboard.type("ab");
+        pc.keyboard.press(vm::keys::ctrl_c);
+        pc.keyboard.press_at_tick(50, {'q', 0x10});
+        EXPECT_EQ(program.run(), 130);
+        int row = at_file_prompt ? 3 : 2;
+        EXPECT_EQ(pc.row_text(row), (at_file_prompt ? file_prompt : path_prompt) + " ab*Break*");
+        EXPECT_EQ(pc.row_text(row + 1), "Press any key to return to system");
+        EXPECT_EQ(pc.row_text(row + 2), "") << "nothing of the program's own follows";
+        EXPECT_EQ(pc.keyboard.pending(), 0u);
+        EXPECT_EQ(program.calls.size(), 2u) << "no listing, no open";
+        EXPECT_EQ(pc.screen.cursor_position(), (machine::CellPosition{row + 2, 1}));
+        EXPECT_EQ(pc.screen.cursor_shape(), machine::CursorShape::Underline) << "the cursor is given back";
+        EXPECT_FALSE(pc.ports.hardware().signal().sounding);
+    }
+}
+
+TEST(BreakAtAPrompt, FromRedirectedInputEndsAtOnce) {
+    vm::VirtualMachine pc;
+    pc.streams.redirect_input("kab\x03\r\r");
+    ScriptedProgram program(pc.machine());
+    EXPECT_EQ(program.run(), 130);
+    EXPECT_EQ(pc.row_text(2), path_prompt + " ab*Break*");
+    EXPECT_EQ(pc.row_text(3), "");
+}
+
 TEST(RedirectedDialogue, AnswersComeFromStandardInputAndItsEndEndsTheProgram) {
     for (std::string input : {std::string("k\r\r"), std::string("k\r\n\r\n"), std::string("k\rsong"), std::string("k"), std::string()}) {
         vm::VirtualMachine pc;
