@@ -12,11 +12,21 @@
 namespace machine {
 
 // Drive C: over a host directory, the only drive; its current directory is
-// the root. Names are shown and looked up as 8.3 names (see short_names.h),
-// ASCII case ignored; a path leads only to entries listed in the directories
-// on its way (path_lookup.h), so nothing outside the directory is reached.
-// NUL and CON (the keyboard) are in every directory. Nothing is ever
-// written: files are opened for reading only.
+// the root. Drives are numbered as DOS numbers them (see DosServices); for
+// any other drive function 36h replies FFFFh and function 47h fails.
+//
+// - Names are shown and looked up as 8.3 names (short_names.h), ASCII case
+//   ignored; dot-files are neither listed nor found.
+// - A path leads only through entries listed in the directories on its way,
+//   and "." and ".." never reach the host (path_lookup.h): no spelling gets
+//   out of the directory. Links to files are followed, being the user's own
+//   doing; links to directories are not (host_directory.h).
+// - NUL (no data) and CON (the keyboard) are in every directory, under any
+//   extension; they shadow files of the same name, as on DOS.
+// - Host errors become DOS error codes; an I/O error is a critical error,
+//   failed at once (host_errors.h).
+// - Nothing is ever written: files are opened read-only, and only for
+//   access mode 0.
 //
 // The root is opened once, at start: the drive stays the directory the
 // program was started in even if that is renamed meanwhile.

@@ -12,14 +12,16 @@ namespace {
 using namespace std::string_literals;
 
 // Beside the drive's directory "c" lies secret.txt. Inside the drive, a
-// directory to pass through, and an empty one named "c" like the drive's
-// own, so that a way out spelled through it finds nothing by luck.
+// directory to pass through, an empty one named "c" like the drive's own,
+// so that a way out spelled through it finds nothing by luck, and a link
+// "up" to the directory around the drive.
 class DriveContainment : public testing_support::DriveTest {
 protected:
     DriveContainment() {
         std::ofstream(outside() / "secret.txt") << "secret";
         file("songs/tune.txt", "tune");
         directory("c");
+        std::filesystem::create_directory_symlink(outside(), root() / "up");
     }
 
     std::string spelled(std::string text) const {
@@ -46,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "\\\\..\\SECRET.TXT", "//localhost/secret.txt", "NUL\\..\\..\\SECRET.TXT", "CON\\..\\SECRET.TXT",
                       "SONGS\\NUL\\..\\..\\SECRET.TXT", "{OUTSIDE}/secret.txt", "{OUTSIDE}\\secret.txt",
                       "C:{OUTSIDE}/secret.txt", "..\\C\\..\\SECRET.TXT", "..\\PCTUNE~1\\SECRET.TXT",
-                      "SONGS\\TUNE.TXT\\..\\..\\SECRET.TXT", "SONGS\0\\..\\..\\SECRET.TXT"s));
+                      "SONGS\\TUNE.TXT\\..\\..\\SECRET.TXT", "UP\\SECRET.TXT", "up/c/up/secret.txt", "SONGS\0\\..\\..\\SECRET.TXT"s));
 
 TEST_F(DriveContainment, ReachesTheFilesInsideAllTheSame) {
     EXPECT_EQ(contents("SONGS\\..\\SONGS\\TUNE.TXT"), "tune");

@@ -53,6 +53,7 @@ protected:
         for (bool more = dos().find_first(pattern, mask).ok(); more; more = dos().find_next().ok()) {
             names.emplace_back(record.name_text());
         }
+        dos().set_transfer_address(nullptr);  // the record goes now
         return names;
     }
 
@@ -62,6 +63,7 @@ protected:
         dos().set_transfer_address(&record);
         EXPECT_TRUE(dos().find_first(pattern, machine::file_attribute::directory).ok()) << pattern;
         EXPECT_FALSE(dos().find_next().ok()) << pattern << ": more than one entry";
+        dos().set_transfer_address(nullptr);
         return record;
     }
 

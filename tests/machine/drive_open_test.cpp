@@ -1,3 +1,5 @@
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -100,6 +102,25 @@ TEST_F(DriveOpen, NumbersHandlesAndRefusesThoseNotOpen) {
     EXPECT_EQ(dos().open_file("TOP.TXT", 0).value(), first.value()) << "a closed number is given out again";
     ASSERT_EQ(dos().read_file(second.value(), buffer).value(), 3);
     EXPECT_EQ(std::string(buffer.begin(), buffer.end()), "la ") << "the other handle kept its place";
+}
+
+TEST_F(DriveOpen, RunsOutOfHandlesWhenTheHostDoes) {
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit few = saved;
+    few.rlim_cur = 32;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+    std::vector<std::uint16_t> opened;
+    std::uint16_t error = 0;
+    for (int k = 0; k < 64 && error == 0; ++k) {
+        auto handle = dos().open_file("SONGS\\TUNE.TXT", 0);
+        if (handle.ok()) opened.push_back(handle.value());
+        else error = handle.error().code;
+    }
+    for (std::uint16_t handle : opened) dos().close_file(handle);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_EQ(error, code::too_many_open_files);
+    EXPECT_EQ(contents("SONGS\\TUNE.TXT"), "la la") << "and has them again once they are closed";
 }
 
 TEST_F(DriveOpen, KeepsTheRawModeOfDevicesOnly) {
