@@ -2,18 +2,37 @@
 
 #include <filesystem>
 
+#include "machine/character_devices.h"
 #include "machine/dos_services.h"
+#include "machine/handle_table.h"
+#include "machine/keyboard.h"
+#include "machine/search_table.h"
+#include "machine/unique_fd.h"
 
 namespace machine {
 
-// Drive C: over a host directory, its current directory the root.
+// Drive C: over a host directory, the only drive; its current directory is
+// the root. Drives are numbered as DOS numbers them (see DosServices); for
+// any other drive function 36h replies FFFFh and function 47h fails.
 //
-// For now it answers what start-up and the prompts ask of a drive (drive,
-// version, current directory, free space); searching and opening files come
-// with the file services, and until then no name is found.
+// - Names are shown and looked up as 8.3 names (short_names.h), ASCII case
+//   ignored; dot-files are neither listed nor found.
+// - A path leads only through entries listed in the directories on its way,
+//   and "." and ".." never reach the host (path_lookup.h): no spelling gets
+//   out of the directory. Links to files are followed, being the user's own
+//   doing; links to directories are not (host_directory.h).
+// - NUL (no data) and CON (the keyboard) are in every directory, under any
+//   extension; they shadow files of the same name, as on DOS.
+// - Host errors become DOS error codes; an I/O error is a critical error,
+//   failed at once (host_errors.h).
+// - Nothing is ever written: files are opened read-only, and only for
+//   access mode 0.
+//
+// The root is opened once, at start: the drive stays the directory the
+// program was started in even if that is renamed meanwhile.
 class DriveC : public DosServices {
 public:
-    explicit DriveC(std::filesystem::path root);
+    DriveC(std::filesystem::path root, Keyboard& keyboard);
 
     std::uint8_t current_drive() override;
     DosVersion version() override;
@@ -34,10 +53,23 @@ public:
     const std::filesystem::path& root() const { return root_; }
 
 private:
-    DosError fail(std::uint16_t code);
+    DosError fail(DosError error);
+    DosError fail(std::uint16_t code) { return fail(DosError{code, std::nullopt}); }
+    DosResult<std::uint16_t> add_handle(OpenHandle handle);
+    DosResult<std::uint16_t> read_host_file(int fd, std::span<std::uint8_t> buffer);
+    SearchRecord& transfer_area() { return transfer_address_ != nullptr ? *transfer_address_ : default_transfer_area_; }
+    // Drive 0 is the current drive, 3 is C:.
     static bool is_drive_c(std::uint8_t drive) { return drive == 0 || drive == 3; }
 
     std::filesystem::path root_;
+    UniqueFd root_fd_;
+    int root_error_ = 0;  // why the root could not be opened
+    ConsoleInput console_;
+    HandleTable handles_;
+    SearchTable searches_;
+    // Where searches write until the program sets its own record, as DOS's
+    // default transfer area in the program segment prefix.
+    SearchRecord default_transfer_area_;
     SearchRecord* transfer_address_ = nullptr;
     std::uint16_t last_error_ = 0;
 };

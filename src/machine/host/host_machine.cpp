@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "machine/cell_screen.h"
 #include "machine/drive_c.h"
@@ -38,9 +39,9 @@ public:
         : signals_(std::move(signals)),
           streams_(*signals_),
           ports_(clock_, *signals_, false),
-          dos_(std::filesystem::current_path()),
           screen_(std::make_unique<machine::CellScreen>(detached_columns, detached_rows)),
           keyboard_(std::make_unique<NoKeyboard>()) {
+        dos_.emplace(std::filesystem::current_path(), *keyboard_);
         signals_->set_actions(this);
     }
 
@@ -48,12 +49,12 @@ public:
         : signals_(std::move(signals)),
           streams_(*signals_),
           ports_(clock_, *signals_, false),
-          dos_(std::filesystem::current_path()),
           terminal_(std::move(terminal)) {
         auto screen = std::make_unique<TerminalScreen>(*terminal_, size.columns, size.rows);
         terminal_screen_ = screen.get();
         keyboard_ = std::make_unique<TerminalKeyboard>(*terminal_, *screen, clock_, *signals_);
         screen_ = std::move(screen);
+        dos_.emplace(std::filesystem::current_path(), *keyboard_);
         // Held only where it would land on our screen.
         if (isatty(STDERR_FILENO) == 1) stderr_.hold();
         signals_->set_actions(this);
@@ -64,7 +65,7 @@ public:
         finish(false);
     }
 
-    machine::Machine machine() override { return {*screen_, *keyboard_, streams_, ports_, dos_}; }
+    machine::Machine machine() override { return {*screen_, *keyboard_, streams_, ports_, *dos_}; }
 
 private:
     // The end of every run: the speaker silent, the terminal as the user
@@ -118,11 +119,11 @@ private:
     HostClock clock_;
     HostStreams streams_;
     HostPorts ports_;
-    machine::DriveC dos_;
     std::unique_ptr<Terminal> terminal_;
     std::unique_ptr<machine::TextScreen> screen_;
     TerminalScreen* terminal_screen_ = nullptr;
     std::unique_ptr<machine::Keyboard> keyboard_;
+    std::optional<machine::DriveC> dos_;  // after the keyboard, which CON reads
     HeldStderr stderr_;
     bool held_while_stopped_ = false;
 };

@@ -25,7 +25,7 @@ VirtualMachine::VirtualMachine(VirtualMachineOptions options)
       screen(options.columns, options.rows),
       keyboard(clock),
       ports(clock, options.speaker_present, options.initial_control),
-      dos(drive_directory_) {}
+      dos(drive_directory_, keyboard) {}
 
 VirtualMachine::~VirtualMachine() {
     if (owns_directory_) {
