@@ -98,7 +98,7 @@ public:
     machine::DosResult<std::uint16_t> device_information(std::uint16_t handle) override {
         const FakeFile& file = *open_.at(handle).file;
         if (file.device_information_error) return *file.device_information_error;
-        return file.device ? std::uint16_t{0x80 | 0x04} : std::uint16_t{0x42};
+        return file.device ? std::uint16_t{0x8084} : std::uint16_t{0x0042};  // high byte as DOS gives it
     }
     machine::DosStatus set_device_information(std::uint16_t handle, std::uint16_t information) override {
         raw_mode_words.push_back(information);
