@@ -35,7 +35,8 @@ void check_component(std::string_view name) {
         check(name.size() - dot - 1 <= 3);
     }
     for (char c : name) {
-        check(static_cast<unsigned char>(c) >= ' ' && std::string_view("\"+,:;<=>[]|").find(c) == std::string_view::npos);
+        check(static_cast<unsigned char>(c) >= ' ');
+        check(std::string_view("\"+,:;<=>[]|").find(c) == std::string_view::npos);
     }
 }
 

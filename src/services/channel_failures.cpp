@@ -10,7 +10,8 @@ FailureNumber open_failure(const machine::DosError& error, machine::DosServices&
         case machine::dos_error::path_not_found: return FailureNumber::PathNotFound;
         case machine::dos_error::too_many_open_files: return FailureNumber::TooManyFiles;
         case machine::dos_error::access_denied:
-            return sharing_or_lock_violation(dos) ? FailureNumber::PermissionDenied : FailureNumber::PathFileAccessError;
+            if (sharing_or_lock_violation(dos)) return FailureNumber::PermissionDenied;
+            return FailureNumber::PathFileAccessError;
         default: return FailureNumber::FileNotFound;
     }
 }

@@ -18,7 +18,7 @@ namespace {
 constexpr std::uint8_t cr = 0x0D;
 constexpr std::uint8_t lf = 0x0A;
 constexpr std::uint8_t nul = 0x00;
-constexpr std::uint16_t read_only = 0;
+constexpr std::uint8_t read_only = 0;  // access mode: read, compatibility sharing
 
 enum class DeviceName { Kybd, Scrn, Cons, Com1, Com2, Lpt1, Lpt2, Lpt3, Pipe };
 
@@ -137,8 +137,9 @@ void TextFileInput::create_channel(std::string qualified_name, int number, std::
     channel->channel_number = static_cast<std::uint8_t>(number);
     channel->dos_handle = handle;
 
-    // A device is read in raw mode, a byte at a time. One that will not
-    // switch takes its handle along when it goes.
+    // A device is read in raw mode, a byte at a time. When DOS cannot say
+    // what the handle is, or the device will not switch, the channel goes
+    // and takes its handle along.
     auto information = dos_.device_information(handle);
     if (!information.ok()) {
         dos_.close_file(handle);
@@ -215,8 +216,6 @@ void TextFileInput::close_channel(int number) {
 }
 
 void TextFileInput::close_all_channels() {
-    // Every channel is closed even when one fails; the first failure is
-    // raised once all are gone.
     std::exception_ptr first_failure;
     for (auto& channel : channels_) {
         if (!channel) continue;

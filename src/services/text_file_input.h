@@ -29,12 +29,17 @@ public:
     explicit TextFileInput(machine::DosServices& dos) : dos_(dos) {}
 
     void open_for_input(std::string_view name, int number);
-    // The next line, without its line end.
+    // The next line, without its line end. A number that is not open
+    // raises 52, as for the end test.
     std::string read_file_line(int number);
-    // -1 when the channel has nothing more to deliver, else 0.
+    // -1 when the channel has nothing more to deliver, else 0; consumes
+    // nothing.
     std::int16_t at_end_of_file(int number);
-    // A number that is not open is ignored.
+    // A number that is not open, whatever its value, is ignored. A failed
+    // close still removes the channel.
     void close_channel(int number);
+    // Closes every channel even when one fails, then raises the first
+    // failure.
     void close_all_channels();
 
     // The open channel of that number, or none.

@@ -286,7 +286,8 @@ TEST_F(Dialogue, TheMusicFileIsChannel1UntilTheEnd) {
             return true;
         };
         EXPECT_EQ(p.run(), 0);
-        EXPECT_EQ(p.files().channel(1), nullptr) << (fails ? "closed at the error close" : "closed at the exit");
+        EXPECT_EQ(p.files().channel(1), nullptr)
+            << (fails ? "closed at the error close" : "closed at the exit");
         EXPECT_EQ(machine.row_text(4), fails ? "Ошибка в программе." : path_prompt);
     }
 }

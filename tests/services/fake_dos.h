@@ -51,12 +51,14 @@ public:
     machine::DosVersion version() override { return dos_version; }
     machine::DosResult<machine::DiskFreeSpace> disk_free_space(std::uint8_t number) override {
         if (free_space_error) return *free_space_error;
+        if (number == 0) number = static_cast<std::uint8_t>(drive + 1);  // the current drive
         machine::DiskFreeSpace space;
         space.sectors_per_cluster = directories.contains(number) ? 1 : machine::invalid_drive_reply;
         return space;
     }
     machine::DosResult<std::string> current_directory(std::uint8_t number) override {
         if (directory_error) return *directory_error;
+        if (number == 0) number = static_cast<std::uint8_t>(drive + 1);
         auto found = directories.find(number);
         if (found == directories.end()) return machine::DosError{machine::dos_error::invalid_drive};
         return found->second;

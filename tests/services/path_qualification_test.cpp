@@ -66,7 +66,8 @@ TEST(QualifyPath, ExamplesAndEdgeCases) {
         {"\\\\server\\share\\x", "\\\\SERVER\\SHARE\\X", "X"},
         {"//x", "//X", "X"},
         {"\\\\x\\..", "\\\\", ""},
-        {std::string("песня.txt"_cp866), "C:\\MUSIC\\" + std::string("песня.TXT"_cp866), std::string("песня.TXT"_cp866)},
+        {std::string("песня.txt"_cp866), "C:\\MUSIC\\" + std::string("песня.TXT"_cp866),
+         std::string("песня.TXT"_cp866)},
         {"a~1.~~~", "C:\\MUSIC\\A~1.~~~", "A~1.~~~"},
         {longest_path(), longest_path(), "ABCDEFGH"},
     };

@@ -26,7 +26,9 @@ protected:
         file("LINES.TXT", content);
         files.open_for_input("lines.txt", 1);
         std::vector<std::string> lines;
-        while (files.at_end_of_file(1) == 0 && lines.size() <= content.size()) lines.push_back(files.read_file_line(1));
+        while (files.at_end_of_file(1) == 0 && lines.size() <= content.size()) {
+            lines.push_back(files.read_file_line(1));
+        }
         EXPECT_EQ(files.at_end_of_file(1), -1);
         EXPECT_EQ(failure_of([&] { files.read_file_line(1); }), FailureNumber::InputPastEndOfFile);
         files.close_channel(1);
