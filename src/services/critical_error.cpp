@@ -2,13 +2,14 @@
 
 namespace services {
 
+bool sharing_or_lock_violation(machine::DosServices& dos) {
+    if (dos.version().major < 3) return false;
+    auto extended = dos.extended_error();
+    return extended == machine::dos_error::sharing_violation || extended == machine::dos_error::lock_violation;
+}
+
 FailureNumber critical_error_failure(const machine::CriticalError& critical, machine::DosServices& dos) {
-    if (dos.version().major >= 3) {
-        auto extended = dos.extended_error();
-        if (extended == machine::dos_error::sharing_violation || extended == machine::dos_error::lock_violation) {
-            return FailureNumber::PermissionDenied;
-        }
-    }
+    if (sharing_or_lock_violation(dos)) return FailureNumber::PermissionDenied;
     switch (critical.code) {
         case 0x00: return FailureNumber::PermissionDenied;   // write-protected
         case 0x01: return FailureNumber::DeviceUnavailable;  // unit does not exist

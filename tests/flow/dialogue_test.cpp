@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,6 +35,8 @@ public:
     std::function<void()> on_fill;
     std::function<void()> on_close;
     std::vector<std::pair<std::string, ErrorPhase>> calls;
+
+    services::TextFileInput& files() { return files_; }
 
 protected:
     void fill_note_table() override {
@@ -265,6 +268,28 @@ TEST_F(Dialogue, FailureWhileClosingAfterAProgramErrorStillEnds) {
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(program.calls.back(), std::make_pair(std::string("close"), ErrorPhase::ErrorClose));
     EXPECT_EQ(screen(), (std::vector<std::string>{"", path_prompt, file_prompt + " song", "Ошибка в программе."}));
+}
+
+TEST_F(Dialogue, TheMusicFileIsChannel1UntilTheEnd) {
+    std::ofstream(pc.drive_directory() / "SONG.TXT") << "var:\r\nmusic:\r\n";
+    for (bool fails : {false, true}) {
+        vm::VirtualMachine machine({.drive_directory = pc.drive_directory()});
+        ScriptedProgram p(machine.machine());
+        machine.keyboard.press({' ', 0});
+        for (const char* line : {"", "song.txt", "", ""}) {
+            machine.keyboard.type(line);
+            machine.keyboard.press(vm::keys::enter);
+        }
+        p.on_load = [&] {
+            EXPECT_EQ(p.files().read_file_line(1), "var:") << "opened at the file prompt";
+            if (fails) throw Failure(FailureNumber::Overflow);
+            return true;
+        };
+        EXPECT_EQ(p.run(), 0);
+        EXPECT_EQ(p.files().channel(1), nullptr)
+            << (fails ? "closed at the error close" : "closed at the exit");
+        EXPECT_EQ(machine.row_text(4), fails ? "Ошибка в программе." : path_prompt);
+    }
 }
 
 TEST_F(Dialogue, RestoresTheCursorAtTheEnd) {
