@@ -27,8 +27,10 @@ class ConsoleInput {
 public:
     explicit ConsoleInput(Keyboard& keyboard) : keyboard_(keyboard) {}
 
-    // Fills the whole buffer, waiting for keys as they are needed.
-    void read(std::span<std::uint8_t> buffer);
+    // Fills the whole buffer, waiting for keys as they are needed, and gives
+    // the number of bytes read. Without a keyboard CON has ended: 0 bytes,
+    // rather than a wait that could never finish.
+    std::size_t read(std::span<std::uint8_t> buffer);
 
 private:
     Keyboard& keyboard_;

@@ -140,8 +140,7 @@ DosResult<std::uint16_t> DriveC::read_file(std::uint16_t handle, std::span<std::
     buffer = buffer.first(std::min<std::size_t>(buffer.size(), std::numeric_limits<std::uint16_t>::max()));
     if (!open->device) return read_host_file(open->file.get(), buffer);
     if (*open->device == Device::nul) return std::uint16_t{0};
-    console_.read(buffer);
-    return static_cast<std::uint16_t>(buffer.size());
+    return static_cast<std::uint16_t>(console_.read(buffer));
 }
 
 DosResult<std::uint16_t> DriveC::read_host_file(int fd, std::span<std::uint8_t> buffer) {

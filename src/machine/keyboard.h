@@ -15,6 +15,8 @@ public:
     virtual KeyEvent take_key() = 0;
     // Waits until a key is waiting, without taking it.
     virtual void wait_key() = 0;
+    // False when no keyboard is attached at all, so no key can ever come.
+    virtual bool attached() const { return true; }
 };
 
 }  // namespace machine

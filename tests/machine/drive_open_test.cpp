@@ -4,11 +4,13 @@
 
 #include <array>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "drive_fixture.h"
 #include "machine/dos_services.h"
+#include "machine/drive_c.h"
 #include "machine/virtual/virtual_keyboard.h"
 
 namespace {
@@ -176,6 +178,24 @@ TEST_F(DriveOpen, WaitsForEveryByteAReadFromConAsksFor) {
     ASSERT_EQ(dos().read_file(handle.value(), two).value(), 2);
     EXPECT_EQ(std::string(two.begin(), two.end()), "ab");
     EXPECT_THROW(dos().read_file(handle.value(), two), vm::NoMoreKeys) << "waits for a second key";
+}
+
+// The keyboard of a run with no terminal at all: no key can ever come.
+class NoKeyboardAtAll : public machine::Keyboard {
+public:
+    bool key_waiting() override { return false; }
+    machine::KeyEvent take_key() override { throw std::logic_error("no keyboard to wait for"); }
+    void wait_key() override { throw std::logic_error("no keyboard to wait for"); }
+    bool attached() const override { return false; }
+};
+
+TEST_F(DriveOpen, ConWithoutAKeyboardHasEnded) {
+    NoKeyboardAtAll keyboard;
+    machine::DriveC drive(root(), keyboard);
+    auto handle = drive.open_file("CON", 0);
+    ASSERT_TRUE(handle.ok());
+    std::array<std::uint8_t, 1> byte{};
+    EXPECT_EQ(drive.read_file(handle.value(), byte).value(), 0) << "the end of its data, not a wait";
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ public:
     bool key_waiting() override { return false; }
     machine::KeyEvent take_key() override;
     void wait_key() override;
+    bool attached() const override { return false; }
 };
 
 }  // namespace host
