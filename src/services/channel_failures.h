@@ -13,8 +13,8 @@ namespace services {
 // directory, or another program's share), anything else a missing file.
 FailureNumber open_failure(const machine::DosError& error, machine::DosServices& dos);
 
-// A read or a close: any device failure is an I/O error; a disk file's is a
-// share or lock conflict or else an access error.
+// A read, a close or a device query: any device failure is an I/O error;
+// a disk file's is a share or lock conflict or else an access error.
 FailureNumber transfer_failure(const machine::DosError& error, bool is_device, machine::DosServices& dos);
 
 }  // namespace services

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "services/channel_failures.h"
-#include "services/critical_error.h"
 #include "services/failure.h"
 #include "services/path_qualification.h"
 
@@ -41,13 +40,6 @@ std::optional<DeviceName> device_name(std::string_view name) {
 }
 
 [[noreturn]] void bad_number() { raise_failure(FailureNumber::BadFileNameOrNumber); }
-
-// The failure of a device that would not come into raw mode: an I/O error,
-// unless DOS met a critical error on the way.
-FailureNumber device_failure(const machine::DosError& error, machine::DosServices& dos) {
-    if (error.critical) return critical_error_failure(*error.critical, dos);
-    return FailureNumber::DeviceIoError;
-}
 
 // The bytes that a line's reading must look at one by one; every other byte
 // is text, and a run of them is taken from the buffer at once.
@@ -143,7 +135,7 @@ void TextFileInput::create_channel(std::string qualified_name, int number, std::
     auto information = dos_.device_information(handle);
     if (!information.ok()) {
         dos_.close_file(handle);
-        raise_failure(device_failure(information.error(), dos_));
+        raise_failure(transfer_failure(information.error(), /*is_device=*/true, dos_));
     }
     if ((information.value() & machine::device_info::character_device) != 0) {
         channel->is_device = true;
@@ -152,7 +144,7 @@ void TextFileInput::create_channel(std::string qualified_name, int number, std::
         auto switched = dos_.set_device_information(handle, raw);
         if (!switched.ok()) {
             dos_.close_file(handle);
-            raise_failure(device_failure(switched.error(), dos_));
+            raise_failure(transfer_failure(switched.error(), /*is_device=*/true, dos_));
         }
     }
     channels_[number] = std::move(channel);

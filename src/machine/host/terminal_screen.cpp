@@ -24,10 +24,9 @@ TerminalScreen::TerminalScreen(Terminal& terminal, int columns, int rows)
       characters_(std::make_unique<Characters>()),
       cells_(columns, rows),
       // Curses starts from a blank screen, and so do we.
-      sent_bytes_(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), ' '),
-      sent_attributes_(sent_bytes_.size(), machine::CellScreen::blank_attribute) {
+      sent_bytes_(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), ' ') {
     // Every attribute shows as light grey on black: the program writes
-    // nothing else.
+    // nothing else, so only the bytes decide what must be sent.
     short pair = has_colors() ? 1 : 0;
     std::array<wchar_t, 256> characters = screen_characters();
     for (std::size_t byte = 0; byte < characters.size(); ++byte) {
@@ -81,23 +80,12 @@ machine::CellPosition TerminalScreen::below_text() const {
     return {std::max(last, cells_.cursor_position().row) + 1, 1};
 }
 
-bool TerminalScreen::row_differs(int row) const {
-    if (redraw_) return true;
-    std::string_view want = cells_.row_bytes(row);
-    if (want != std::string_view(sent_bytes_).substr(cell_index(row, 1), want.size())) return true;
-    for (int column = 1; column <= cells_.columns(); ++column) {
-        if (cells_.attribute_at(row, column) != sent_attributes_[cell_index(row, column)]) return true;
-    }
-    return false;
-}
-
-void TerminalScreen::send_row(int row, int width) {
+bool TerminalScreen::send_row(int row, int width) {
     std::string_view want = cells_.row_bytes(row);
     auto differs = [&](int column) {
-        std::size_t at = cell_index(row, column);
-        return redraw_ || want[static_cast<std::size_t>(column - 1)] != sent_bytes_[at] ||
-               cells_.attribute_at(row, column) != sent_attributes_[at];
+        return redraw_ || want[static_cast<std::size_t>(column - 1)] != sent_bytes_[cell_index(row, column)];
     };
+    bool sent = false;
     std::array<cchar_t, 256> run{};
     int column = 1;
     while (column <= width) {
@@ -110,11 +98,12 @@ void TerminalScreen::send_row(int row, int width) {
         for (; column <= width && differs(column); ++column) {
             std::size_t at = cell_index(row, column);
             sent_bytes_[at] = want[static_cast<std::size_t>(column - 1)];
-            sent_attributes_[at] = cells_.attribute_at(row, column);
             run[static_cast<std::size_t>(length++)] = characters_->cells[static_cast<std::uint8_t>(sent_bytes_[at])];
         }
         mvwadd_wchnstr(stdscr, row - 1, first - 1, run.data(), length);
+        sent = true;
     }
+    return sent;
 }
 
 void TerminalScreen::refresh() {
@@ -123,18 +112,17 @@ void TerminalScreen::refresh() {
     int visible_rows = std::min(cells_.rows(), LINES);
     int visible_columns = std::min(cells_.columns(), COLS);
     bool drawing = false;
-    for (int row = 1; row <= visible_rows; ++row) {
-        if (!row_differs(row)) continue;
-        // The cursor is not seen travelling over the screen.
-        if (!drawing && shown_shape_ != static_cast<int>(machine::CursorShape::Hidden)) {
+    for (int row = 1; row <= visible_rows; ++row) drawing |= send_row(row, visible_columns);
+    redraw_ = false;
+    if (drawing) {
+        // The cursor is not seen travelling over the screen. Curses sends
+        // the cells only at doupdate, so hiding it here comes first.
+        if (shown_shape_ != static_cast<int>(machine::CursorShape::Hidden)) {
             terminal_.show_cursor(machine::CursorShape::Hidden);
             shown_shape_ = static_cast<int>(machine::CursorShape::Hidden);
         }
-        drawing = true;
-        send_row(row, visible_columns);
+        terminal_.set_fault_cursor(below_text());
     }
-    redraw_ = false;
-    if (drawing) terminal_.set_fault_cursor(below_text());
     machine::CellPosition at = cells_.cursor_position();
     wmove(stdscr, std::clamp(at.row, 1, visible_rows) - 1, std::clamp(at.column, 1, visible_columns) - 1);
     wnoutrefresh(stdscr);

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "machine/cell_screen.h"
 #include "machine/host/terminal.h"
@@ -49,8 +48,9 @@ public:
 
 private:
     struct Characters;  // the curses cell for each byte
-    bool row_differs(int row) const;
-    void send_row(int row, int width);
+    // Hands curses the cells of a row that differ from what it was given;
+    // whether there were any.
+    bool send_row(int row, int width);
     std::size_t cell_index(int row, int column) const {
         return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(cells_.columns()) +
                static_cast<std::size_t>(column - 1);
@@ -60,7 +60,6 @@ private:
     std::unique_ptr<Characters> characters_;
     machine::CellScreen cells_;  // what the program has written
     std::string sent_bytes_;     // what curses has been given
-    std::vector<std::uint8_t> sent_attributes_;
     bool changed_ = true;
     bool redraw_ = false;
     int shown_shape_ = -1;  // the CursorShape last shown; -1 when not known
