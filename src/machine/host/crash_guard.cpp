@@ -30,16 +30,6 @@ std::atomic<int> stderr_armed{0};
 int real_stderr = -1;
 int held_stderr = -1;
 
-void write_all(int fd, const char* bytes, std::size_t length) {
-    while (length > 0) {
-        ssize_t written = ::write(fd, bytes, length);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
-        bytes += written;
-        length -= static_cast<std::size_t>(written);
-    }
-}
-
 void give_back() {
     if (terminal_armed.exchange(0) != 0) {
         write_all(terminal_fd, reset_bytes, reset_length);
@@ -62,6 +52,16 @@ void on_fault(int number, siginfo_t* info, void*) {
 }
 
 }  // namespace
+
+void write_all(int fd, const char* bytes, std::size_t length) {
+    while (length > 0) {
+        ssize_t written = ::write(fd, bytes, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        bytes += written;
+        length -= static_cast<std::size_t>(written);
+    }
+}
 
 void install() {
     static bool installed = false;

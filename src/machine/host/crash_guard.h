@@ -2,6 +2,7 @@
 
 #include <termios.h>
 
+#include <cstddef>
 #include <string_view>
 
 // When the process dies of a fault (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, or a
@@ -21,6 +22,10 @@ void disarm_terminal();
 // Standard error is held in held_fd; real_fd is where it belongs.
 void arm_stderr(int real_fd, int held_fd);
 void disarm_stderr();
+
+// Writes all the bytes to fd, going on after interruptions, until done or
+// the write fails. Async-signal-safe.
+void write_all(int fd, const char* bytes, std::size_t length);
 
 // Writes out what standard error held, from the start of held_fd, to fd.
 // Async-signal-safe.

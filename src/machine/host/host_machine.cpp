@@ -149,7 +149,8 @@ std::unique_ptr<HostMachine> HostMachine::start(std::string& problem) {
     TerminalSize size = terminal_size(tty);
     if (size.columns < least_columns || size.rows < least_rows) {
         ::close(tty);
-        problem = "the terminal needs at least 40 columns and 25 rows";
+        problem = "the terminal needs at least " + std::to_string(least_columns) + " columns and " +
+                  std::to_string(least_rows) + " rows";
         return nullptr;
     }
     choose_terminal_encoding();

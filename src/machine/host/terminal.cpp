@@ -270,19 +270,12 @@ void Terminal::resume() {
     // terminal its own way meanwhile.
     reset_prog_mode();
     suspended_ = false;
-    follow_size();
-    arm_crash_guard();
+    if (!follow_size()) arm_crash_guard();  // a new size arms it itself
 }
 
 void Terminal::send(const std::string& bytes) {
     // Straight to the terminal, behind whatever curses has written.
-    std::string_view out = bytes;
-    while (!out.empty()) {
-        ssize_t written = ::write(fd_, out.data(), out.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) break;
-        out.remove_prefix(static_cast<std::size_t>(written));
-    }
+    crash_guard::write_all(fd_, bytes.data(), bytes.size());
 }
 
 Terminal::~Terminal() {
