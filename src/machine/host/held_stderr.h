@@ -1,5 +1,7 @@
 #pragma once
 
+#include "machine/unique_fd.h"
+
 namespace host {
 
 // Standard error kept in memory while the program's screen is on the
@@ -18,11 +20,11 @@ public:
     // Standard error is itself again, and what it held is written to it.
     void release();
 
-    bool holding() const { return real_fd_ >= 0; }
+    bool holding() const { return real_fd_.valid(); }
 
 private:
-    int real_fd_ = -1;
-    int held_fd_ = -1;
+    machine::UniqueFd real_fd_;
+    machine::UniqueFd held_fd_;
 };
 
 }  // namespace host
