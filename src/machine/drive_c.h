@@ -50,8 +50,6 @@ public:
     DosStatus set_device_information(std::uint16_t handle, std::uint16_t information) override;
     std::uint16_t extended_error() override;
 
-    const std::filesystem::path& root() const { return root_; }
-
 private:
     DosError fail(DosError error);
     DosError fail(std::uint16_t code) { return fail(DosError{code, std::nullopt}); }

@@ -6,10 +6,8 @@ namespace machine {
 
 namespace {
 
-constexpr std::size_t name_width = 8;
-constexpr std::size_t extension_width = 3;
-
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr std::size_t name_width = PaddedName::name_width;
+constexpr std::size_t extension_width = PaddedName::extension_width;
 
 void fill_field(char* field, std::size_t width, std::string_view text) {
     for (std::size_t at = 0; at < width && at < text.size(); ++at) {

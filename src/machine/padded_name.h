@@ -5,13 +5,19 @@
 
 namespace machine {
 
+// DOS upper-cases the ASCII letters of a name and nothing else.
+constexpr char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 // A name as DOS compares names: the name field padded with spaces to 8
 // characters, the extension field to 3, ASCII letters upper case.
 struct PaddedName {
-    std::array<char, 11> fields{};
+    static constexpr std::size_t name_width = 8;
+    static constexpr std::size_t extension_width = 3;
+
+    std::array<char, name_width + extension_width> fields{};
 
     std::string_view text() const { return {fields.data(), fields.size()}; }
-    std::string_view name_field() const { return text().substr(0, 8); }
+    std::string_view name_field() const { return text().substr(0, name_width); }
 
     friend bool operator==(const PaddedName&, const PaddedName&) = default;
     // Byte order, bytes from 80h above ASCII.

@@ -1,20 +1,22 @@
 #include "machine/short_names.h"
 
 #include <map>
+#include <optional>
 #include <set>
+#include <string>
+#include <string_view>
 
+#include "machine/padded_name.h"
 #include "services/code_page_866.h"
 
 namespace machine {
 
 namespace {
 
-constexpr std::size_t name_width = 8;
-constexpr std::size_t extension_width = 3;
+constexpr std::size_t name_width = PaddedName::name_width;
+constexpr std::size_t extension_width = PaddedName::extension_width;
 constexpr std::size_t alias_name_width = 6;
 constexpr unsigned last_alias_number = 9'999'999;  // "~9999999" fills the name field
-
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // What a FAT short name may hold, less the space, which an 8.3 name typed
 // at a prompt could not tell from padding.
@@ -73,8 +75,8 @@ std::string alias(const AliasBasis& basis, unsigned number) {
     return name;
 }
 
-}  // namespace
-
+// The host name as an 8.3 name in code page 866, when it is a valid one once
+// its ASCII letters are upper case: "song.txt" is SONG.TXT.
 std::optional<std::string> plain_short_name(std::string_view host_name) {
     auto name = services::utf8_to_cp866(host_name);
     if (!name) return std::nullopt;
@@ -86,6 +88,8 @@ std::optional<std::string> plain_short_name(std::string_view host_name) {
     }
     return name;
 }
+
+}  // namespace
 
 std::vector<std::string> assign_short_names(const std::vector<std::string>& sorted_host_names) {
     std::vector<std::string> names(sorted_host_names.size());

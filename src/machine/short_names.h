@@ -1,15 +1,9 @@
 #pragma once
 
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace machine {
-
-// The host name as an 8.3 name in code page 866, when it is a valid one once
-// its ASCII letters are upper case: "song.txt" is SONG.TXT.
-std::optional<std::string> plain_short_name(std::string_view host_name);
 
 // The 8.3 names shown for the host names of one directory, which come in
 // ascending byte order (dot-files already left out); the result is parallel
