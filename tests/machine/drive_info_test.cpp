@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+
 #include "drive_fixture.h"
 #include "machine/dos_services.h"
 
@@ -15,16 +18,30 @@ TEST_F(DriveInfo, IsDriveCOfDosFive) {
     EXPECT_EQ(dos().version().minor, 0);
 }
 
-TEST_F(DriveInfo, GivesTheFreeSpaceTheUserHasExactly) {
+// The free space the host reports to the user, in bytes.
+std::uint64_t host_free_bytes(const std::filesystem::path& directory) {
     struct statvfs host {};
-    ASSERT_EQ(::statvfs(root().c_str(), &host), 0);
+    EXPECT_EQ(::statvfs(directory.c_str(), &host), 0);
+    return static_cast<std::uint64_t>(host.f_bavail) * host.f_frsize;
+}
+
+TEST_F(DriveInfo, GivesTheFreeSpaceTheUserHasExactly) {
     for (std::uint8_t drive : {0, 3}) {  // the current drive, C:
-        auto space = dos().disk_free_space(drive);
-        ASSERT_TRUE(space.ok());
-        const machine::DiskFreeSpace& s = space.value();
-        EXPECT_NE(s.sectors_per_cluster, machine::invalid_drive_reply);
-        EXPECT_EQ(s.available_clusters * s.sectors_per_cluster * s.bytes_per_sector,
-                  static_cast<std::uint64_t>(host.f_bavail) * host.f_frsize);
+        // Other tests write to the same disk meanwhile, so the figures can
+        // move between the readings: the drive must give the host's figure
+        // exactly on some reading around which it held still.
+        bool matched = false;
+        for (int attempt = 0; attempt < 1000 && !matched; ++attempt) {
+            std::uint64_t before = host_free_bytes(root());
+            auto space = dos().disk_free_space(drive);
+            std::uint64_t after = host_free_bytes(root());
+            ASSERT_TRUE(space.ok());
+            const machine::DiskFreeSpace& s = space.value();
+            ASSERT_NE(s.sectors_per_cluster, machine::invalid_drive_reply);
+            std::uint64_t given = s.available_clusters * s.sectors_per_cluster * s.bytes_per_sector;
+            matched = before == after && given == before;
+        }
+        EXPECT_TRUE(matched) << "the drive never gave the host's free space of drive " << +drive;
     }
 }
 
