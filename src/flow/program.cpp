@@ -16,7 +16,6 @@ using services::operator""_cp866;
 namespace {
 constexpr std::string_view path_prompt = "Путь для просмотра (<Enter> - продолжить дальше)> "_cp866;
 constexpr std::string_view file_prompt = "Имя музыкального файла (<Enter> - выход)> "_cp866;
-constexpr int music_channel = 1;
 }  // namespace
 
 Program::Program(machine::Machine machine)
@@ -134,7 +133,7 @@ void Program::list_directory(std::string_view pattern) { flow::list_directory(co
 
 std::string Program::read_line(std::string_view prompt) { return services::read_line(console_, prompt); }
 
-void Program::open_music_file(std::string_view name) { files_.open_for_input(name, music_channel); }
+void Program::open_music_file(std::string_view name) { files_.open_for_input(name, music::music_channel); }
 
 bool Program::load_music_file(std::string_view name) {
     return music::load_music_file(console_, files_, variables_, name);
@@ -144,6 +143,6 @@ sound::PlayOutcome Program::play_music_file() {
     return sound::play_music_file({console_, files_, speaker_, notes_, variables_, tokens_, current_divisor_});
 }
 
-void Program::close_music_file() { files_.close_channel(music_channel); }
+void Program::close_music_file() { files_.close_channel(music::music_channel); }
 
 }  // namespace flow

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string_view>
+
+#include "music/token_list.h"
+
+namespace music {
+
+// Splits a music line at its commas into the tokens, each without its spaces
+// at both ends; commas at the start and end of the line do not count. False
+// for a line with no token, two commas in a row, or more tokens than the
+// list holds; the list is then not to be used.
+bool split_music_line(std::string_view line, TokenList& tokens);
+
+}  // namespace music
