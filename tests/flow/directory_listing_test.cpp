@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "../services/failure_of.h"
 #include "listing_screen.h"
 #include "machine/virtual/virtual_machine.h"
 #include "services/console.h"
@@ -40,12 +39,7 @@ protected:
     // The listing of the pattern on a cleared screen; the failure it raised.
     std::optional<FailureNumber> list(std::string_view pattern) {
         console.clear_screen();
-        try {
-            flow::list_directory(console, pc.dos, pattern);
-        } catch (const services::Failure& failure) {
-            return failure.number();
-        }
-        return std::nullopt;
+        return testing_support::listing_failure(console, pc.dos, pattern);
     }
 
     vm::VirtualMachine pc;
