@@ -68,7 +68,8 @@ void print_entries(services::Console& console, machine::DosServices& dos, const 
     if (!first.ok()) raise_access_failure(first.error(), FailureNumber::FileNotFound, dos);
     for (;;) {
         const machine::SearchRecord& entry = area.record();
-        console.write_bytes(directory_cell(entry.name_text(), (entry.attribute & machine::file_attribute::directory) != 0));
+        bool is_directory = (entry.attribute & machine::file_attribute::directory) != 0;
+        console.write_bytes(directory_cell(entry.name_text(), is_directory));
         if (!next_cell_fits(console)) console.end_line();
         auto next = dos.find_next();
         if (next.ok()) continue;
@@ -84,7 +85,9 @@ std::uint64_t free_bytes(machine::DosServices& dos, char letter) {
     const machine::DiskFreeSpace& free = space.value();
     // The drive was there when the pattern was qualified; gone since, it has
     // no figure to show.
-    if (free.sectors_per_cluster == machine::invalid_drive_reply) services::raise_failure(FailureNumber::DeviceUnavailable);
+    if (free.sectors_per_cluster == machine::invalid_drive_reply) {
+        services::raise_failure(FailureNumber::DeviceUnavailable);
+    }
     return free.available_clusters * free.sectors_per_cluster * free.bytes_per_sector;
 }
 

@@ -30,7 +30,8 @@ start_pctune "$columns" 25
 # The drive is listed only after the key of the speaker check.
 drive="$work_dir/drive"
 mkdir "$drive/music"
-touch "$drive/README" "$drive/song.txt" "$drive/tune.txt" "$drive/.hidden" "$drive/music/a.txt"
+touch "$drive/README" "$drive/song.txt" "$drive/tune.txt" "$drive/.hidden" \
+    "$drive/music/a.txt"
 wait_until "the speaker check" shows_wrapped "Нажмите симольную клавишу для продолжения..." "$columns"
 send_keys -l x
 wait_until "the directory prompt" shows_prompt "$path_prompt" "$columns"

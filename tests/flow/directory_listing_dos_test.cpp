@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,7 +76,7 @@ TEST_F(ListingOverDos, CountsTheFreeSpaceInFullWidth) {
 
 struct FailureCase {
     const char* what;
-    std::function<void(ListingDos&)> setup;
+    std::optional<DosError> search, next, free_space, directory;  // functions 4Eh, 4Fh, 36h, 47h
     std::optional<FailureNumber> failure;
     Rows rows;
 };
@@ -87,33 +86,36 @@ TEST(ListingFailures, LeaveWhatWasPrintedBeforeThem) {
     const std::string header = "C:\\MUSIC";
     const std::string cell = cells_row({"SONG    .TXT"});
     const FailureCase cases[] = {
-        {"no entry", [](ListingDos& d) { d.first_error = DosError{dos_error::file_not_found}; },
-         FailureNumber::FileNotFound, {header}},
-        {"no path", [](ListingDos& d) { d.first_error = DosError{dos_error::path_not_found}; },
-         FailureNumber::FileNotFound, {header}},
-        {"search: not ready", [&](ListingDos& d) { d.first_error = critical(2); }, FailureNumber::DiskNotReady, {header}},
-        {"search: unknown media", [&](ListingDos& d) { d.first_error = critical(7); }, FailureNumber::DiskMediaError,
-         {header}},
-        {"search: no unit", [&](ListingDos& d) { d.first_error = critical(1); }, FailureNumber::DeviceUnavailable,
-         {header}},
-        {"search: general failure", [&](ListingDos& d) { d.first_error = critical(0x0C); },
-         FailureNumber::DeviceIoError, {header}},
-        {"next: not ready", [&](ListingDos& d) { d.next_error = critical(2); }, FailureNumber::DiskNotReady,
-         {header, cell}},
-        {"next: any other error ends the list", [](ListingDos& d) { d.next_error = DosError{dos_error::invalid_function}; },
-         std::nullopt, {header, cell, " 0 Bytes free"}},
-        {"free space: not ready", [&](ListingDos& d) { d.later_free_space_error = critical(2); },
-         FailureNumber::DiskNotReady, {header, cell}},
-        {"free space: refused", [](ListingDos& d) { d.later_free_space_error = DosError{dos_error::invalid_drive}; },
-         FailureNumber::DeviceUnavailable, {header, cell}},
-        {"current directory", [](ListingDos& d) { d.directory_error = DosError{dos_error::invalid_drive}; },
-         FailureNumber::DeviceUnavailable, {}},
+        {.what = "no entry", .search = DosError{dos_error::file_not_found},
+         .failure = FailureNumber::FileNotFound, .rows = {header}},
+        {.what = "no path", .search = DosError{dos_error::path_not_found},
+         .failure = FailureNumber::FileNotFound, .rows = {header}},
+        {.what = "search: not ready", .search = critical(2), .failure = FailureNumber::DiskNotReady, .rows = {header}},
+        {.what = "search: unknown media", .search = critical(7), .failure = FailureNumber::DiskMediaError,
+         .rows = {header}},
+        {.what = "search: no unit", .search = critical(1), .failure = FailureNumber::DeviceUnavailable,
+         .rows = {header}},
+        {.what = "search: general failure", .search = critical(0x0C), .failure = FailureNumber::DeviceIoError,
+         .rows = {header}},
+        {.what = "next: not ready", .next = critical(2), .failure = FailureNumber::DiskNotReady,
+         .rows = {header, cell}},
+        {.what = "next: any other error ends the list", .next = DosError{dos_error::invalid_function},
+         .rows = {header, cell, " 0 Bytes free"}},
+        {.what = "free space: not ready", .free_space = critical(2), .failure = FailureNumber::DiskNotReady,
+         .rows = {header, cell}},
+        {.what = "free space: refused", .free_space = DosError{dos_error::invalid_drive},
+         .failure = FailureNumber::DeviceUnavailable, .rows = {header, cell}},
+        {.what = "current directory", .directory = DosError{dos_error::invalid_drive},
+         .failure = FailureNumber::DeviceUnavailable, .rows = {}},
     };
     for (const auto& c : cases) {
         vm::VirtualMachine pc;
         ListingDos dos;
         dos.entries = {{"SONG.TXT"}};
-        c.setup(dos);
+        dos.first_error = c.search;
+        dos.next_error = c.next;
+        dos.later_free_space_error = c.free_space;
+        dos.directory_error = c.directory;
         services::Console console({pc.screen, pc.keyboard, pc.streams, pc.ports, dos});
         // The root named in full, so that only the listing asks for the
         // current directory.

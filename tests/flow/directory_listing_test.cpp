@@ -53,7 +53,9 @@ struct PatternCase {
 };
 
 TEST_F(Listing, ListsWhatThePatternNamesOrFailsAfterWhatItPrinted) {
-    for (const char* name : {"SONG.TXT", "README", "MUSIC/A.TXT", "MUSIC/B", ".hidden.txt", "MUSIC/.secret"}) file(name);
+    for (const char* name : {"SONG.TXT", "README", "MUSIC/A.TXT", "MUSIC/B", ".hidden.txt", "MUSIC/.secret"}) {
+        file(name);
+    }
     const Rows root = {"C:\\", cells_row({music, readme, song}), "FREE"};
     const PatternCase cases[] = {
         {"", root},

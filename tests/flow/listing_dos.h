@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "../services/fake_dos.h"
 #include "machine/dos_services.h"
 
@@ -44,6 +46,10 @@ public:
         return find_next();
     }
     machine::DosStatus find_next() override {
+        if (transfer_address == nullptr) {
+            ADD_FAILURE() << "searched without a search record";
+            return machine::DosError{machine::dos_error::invalid_function};
+        }
         if (next_entry_ == entries.size()) {
             return next_error.value_or(machine::DosError{machine::dos_error::no_more_files});
         }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <algorithm>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,9 +42,11 @@ inline std::vector<std::string> written_rows(const vm::VirtualMachine& pc) {
 // "FREE".
 inline std::vector<std::string> listed_rows(const vm::VirtualMachine& pc) {
     std::vector<std::string> rows = written_rows(pc);
-    static const std::regex free_line(R"( \d+ Bytes free)");
+    constexpr std::string_view start = " ", end = " Bytes free";
     for (auto& row : rows) {
-        if (std::regex_match(row, free_line)) row = "FREE";
+        if (row.size() <= start.size() + end.size() || !row.starts_with(start) || !row.ends_with(end)) continue;
+        std::string_view figure = std::string_view(row).substr(start.size(), row.size() - start.size() - end.size());
+        if (std::all_of(figure.begin(), figure.end(), [](char c) { return c >= '0' && c <= '9'; })) row = "FREE";
     }
     return rows;
 }
