@@ -13,12 +13,13 @@ files=$(mktemp -d "${TMPDIR:-/tmp}/pctune-e2e-files.XXXXXX")
 trap 'cleanup; rm -rf "$files"' EXIT
 
 # Keys from a file: a key for the check, then Enter at both prompts; the
-# screen still shows everything, and the end of the input ends nothing early.
+# screen still shows everything (the empty drive's listing is its header
+# alone), and the end of the input ends nothing early.
 printf 'x\r\r' > "$files/keys"
 stdin_file="$files/keys"
 start_pctune 80 25
 expect_exit 0
-rows_are 1 "" "${path_prompt% }" "${file_prompt% }" || fail "the prompts are not on the screen"
+rows_are 1 'C:\' "${path_prompt% }" "${file_prompt% }" || fail "the prompts are not on the screen"
 
 # Output into a file: the screen stays empty, keys come from the terminal,
 # and the file holds the dialogue in code page 866.
