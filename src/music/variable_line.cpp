@@ -30,7 +30,8 @@ Variable read_variable(std::string_view line) {
     Variable variable;
     variable.value = services::round_to_int16(
         services::read_number(services::right_part(line, static_cast<std::int16_t>(length - equals_at))));
-    variable.name = services::trim_start(services::trim_end(services::left_part(line, static_cast<std::int16_t>(equals_at - 1))));
+    const std::string name_part = services::left_part(line, static_cast<std::int16_t>(equals_at - 1));
+    variable.name = services::trim_start(services::trim_end(name_part));
     return variable;
 }
 
