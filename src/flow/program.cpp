@@ -122,7 +122,7 @@ std::string Program::answer(std::string_view prompt) {
         }
         throw;
     }
-    return services::trim_start(services::trim_end(text));
+    return services::trim_spaces(text);
 }
 
 void Program::fill_note_table() { sound::fill_note_table(notes_); }

@@ -7,7 +7,7 @@
 namespace music {
 
 bool split_music_line(std::string_view line, TokenList& tokens) {
-    const std::string trimmed = services::trim_start(services::trim_end(line));
+    const std::string trimmed = services::trim_spaces(line);
     const std::string_view text(trimmed);
     const auto first = text.find_first_not_of(',');
     if (first == std::string_view::npos) return false;
@@ -22,7 +22,7 @@ bool split_music_line(std::string_view line, TokenList& tokens) {
     for (;;) {
         if (tokens.tokens.size() == TokenList::capacity) return false;
         const auto comma = body.find(',', start);
-        tokens.tokens.push_back(services::trim_start(services::trim_end(body.substr(start, comma - start))));
+        tokens.tokens.push_back(services::trim_spaces(body.substr(start, comma - start)));
         if (comma == std::string_view::npos) return true;
         start = comma + 1;
     }

@@ -13,7 +13,7 @@ bool is_latin_letter(int code) { return (code >= 'A' && code <= 'Z') || (code >=
 }  // namespace
 
 std::string prepared_line(std::string_view line) {
-    return services::to_lower(services::trim_start(services::trim_end(line)));
+    return services::to_lower(services::trim_spaces(line));
 }
 
 bool is_variable_line(std::string_view prepared) {
@@ -31,7 +31,7 @@ Variable read_variable(std::string_view line) {
     variable.value = services::round_to_int16(
         services::read_number(services::right_part(line, static_cast<std::int16_t>(length - equals_at))));
     const std::string name_part = services::left_part(line, static_cast<std::int16_t>(equals_at - 1));
-    variable.name = services::trim_start(services::trim_end(name_part));
+    variable.name = services::trim_spaces(name_part);
     return variable;
 }
 

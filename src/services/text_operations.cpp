@@ -42,6 +42,8 @@ std::string trim_end(std::string_view text) {
     return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
 }
 
+std::string trim_spaces(std::string_view text) { return trim_start(trim_end(text)); }
+
 std::string to_lower(std::string_view text) {
     std::string lower(text);
     for (char& byte : lower) byte = static_cast<char>(lower_case_table[static_cast<unsigned char>(byte)]);

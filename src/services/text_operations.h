@@ -16,6 +16,8 @@ inline constexpr int max_text_length = 32767;
 // Without the spaces (byte 32 only) at the start, respectively the end.
 std::string trim_start(std::string_view text);
 std::string trim_end(std::string_view text);
+// Without the spaces at either end: the end first, then the start.
+std::string trim_spaces(std::string_view text);
 
 // A to Z, and the accented capitals of code page 850, become lower case.
 // The upper half of the table changes Cyrillic letters and box drawing of
