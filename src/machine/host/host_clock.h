@@ -17,6 +17,8 @@ public:
     std::uint64_t ticks() const;
     // How long until ticks() next grows.
     std::chrono::microseconds until_next_tick() const;
+    // The steady clock's moment at which ticks() reaches tick.
+    std::chrono::steady_clock::time_point moment_of(std::uint64_t tick) const;
 
     // Tick arithmetic: 1193180 / 65536 ticks a second, reduced to integers.
     static std::uint64_t ticks_at(std::uint64_t microseconds);

@@ -12,12 +12,15 @@
 
 #include "machine/cell_screen.h"
 #include "machine/drive_c.h"
+#include "machine/host/alsa_output.h"
 #include "machine/host/crash_guard.h"
 #include "machine/host/held_stderr.h"
 #include "machine/host/host_clock.h"
 #include "machine/host/host_ports.h"
 #include "machine/host/host_streams.h"
 #include "machine/host/signal_watch.h"
+#include "machine/host/signals_blocked.h"
+#include "machine/host/speaker_sound.h"
 #include "machine/host/terminal.h"
 #include "machine/host/terminal_keyboard.h"
 #include "machine/host/terminal_screen.h"
@@ -35,20 +38,23 @@ constexpr int exit_status_base = 128;
 class HostPc final : public HostMachine, private SignalActions {
 public:
     // Without a terminal: the screen is only memory and no key ever comes.
-    explicit HostPc(std::unique_ptr<SignalWatch> signals)
+    HostPc(std::unique_ptr<SignalWatch> signals, std::unique_ptr<SoundOutput> sound)
         : signals_(std::move(signals)),
           streams_(*signals_),
-          ports_(clock_, *signals_, false),
+          sound_(start_sound(std::move(sound))),
+          ports_(clock_, *signals_, sound_.get()),
           screen_(std::make_unique<machine::CellScreen>(detached_columns, detached_rows)),
           keyboard_(std::make_unique<NoKeyboard>()) {
         dos_.emplace(std::filesystem::current_path(), *keyboard_);
         signals_->set_actions(this);
     }
 
-    HostPc(std::unique_ptr<SignalWatch> signals, std::unique_ptr<Terminal> terminal, TerminalSize size)
+    HostPc(std::unique_ptr<SignalWatch> signals, std::unique_ptr<SoundOutput> sound, std::unique_ptr<Terminal> terminal,
+           TerminalSize size)
         : signals_(std::move(signals)),
           streams_(*signals_),
-          ports_(clock_, *signals_, false),
+          sound_(start_sound(std::move(sound))),
+          ports_(clock_, *signals_, sound_.get()),
           terminal_(std::move(terminal)) {
         auto screen = std::make_unique<TerminalScreen>(*terminal_, size.columns, size.rows);
         terminal_screen_ = screen.get();
@@ -68,11 +74,20 @@ public:
     machine::Machine machine() override { return {*screen_, *keyboard_, streams_, ports_, *dos_}; }
 
 private:
+    // The sound starts at the next tick, so that the ticks fall on known
+    // samples of it.
+    std::unique_ptr<SpeakerSound> start_sound(std::unique_ptr<SoundOutput> output) {
+        if (!output) return nullptr;
+        return std::make_unique<SpeakerSound>(std::move(output), clock_.moment_of(clock_.ticks() + 1));
+    }
+
     // The end of every run: the speaker silent, the terminal as the user
     // had it, then whatever standard error held. A run cut short leaves the
     // shell below the text, not at a prompt's cursor.
     void finish(bool cut_short) {
         ports_.silence();
+        // Joined here too: std::exit does not unwind.
+        if (sound_) sound_->close();
         if (terminal_screen_ != nullptr) {
             terminal_screen_->refresh();
             machine::CellPosition cursor =
@@ -88,7 +103,9 @@ private:
     }
 
     void suspend() override {
-        ports_.silence();
+        // Quiet before the process stops, not a buffer later.
+        ports_.mute(true);
+        if (sound_) sound_->settle();
         if (terminal_screen_ != nullptr) {
             terminal_screen_->refresh();
             machine::CellPosition cursor = terminal_screen_->below_text();
@@ -99,6 +116,7 @@ private:
     }
 
     void resume() override {
+        ports_.mute(false);
         if (terminal_screen_ == nullptr) return;
         if (held_while_stopped_) stderr_.hold();
         held_while_stopped_ = false;
@@ -118,6 +136,7 @@ private:
     std::unique_ptr<SignalWatch> signals_;
     HostClock clock_;
     HostStreams streams_;
+    std::unique_ptr<SpeakerSound> sound_;
     HostPorts ports_;
     std::unique_ptr<Terminal> terminal_;
     std::unique_ptr<machine::TextScreen> screen_;
@@ -128,6 +147,13 @@ private:
     bool held_while_stopped_ = false;
 };
 
+// The speaker is there when ALSA's default device plays. Threads that a
+// plugin starts must not take the program's signals.
+std::unique_ptr<SoundOutput> open_sound() {
+    SignalsBlocked blocked;
+    return AlsaOutput::open("default");
+}
+
 }  // namespace
 
 std::unique_ptr<HostMachine> HostMachine::start(std::string& problem) {
@@ -137,7 +163,7 @@ std::unique_ptr<HostMachine> HostMachine::start(std::string& problem) {
     // Before curses, which takes only the signals still at their default.
     auto signals = std::make_unique<SignalWatch>();
     crash_guard::install();
-    if (isatty(0) != 1 && isatty(1) != 1) return std::make_unique<HostPc>(std::move(signals));
+    if (isatty(0) != 1 && isatty(1) != 1) return std::make_unique<HostPc>(std::move(signals), open_sound());
 
     // The controlling terminal, not standard output: with either stream
     // redirected the console is still there.
@@ -153,10 +179,11 @@ std::unique_ptr<HostMachine> HostMachine::start(std::string& problem) {
                   std::to_string(least_rows) + " rows";
         return nullptr;
     }
+    std::unique_ptr<SoundOutput> sound = open_sound();
     choose_terminal_encoding();
     std::unique_ptr<Terminal> terminal = Terminal::open(tty, problem);
     if (!terminal) return nullptr;
-    return std::make_unique<HostPc>(std::move(signals), std::move(terminal), size);
+    return std::make_unique<HostPc>(std::move(signals), std::move(sound), std::move(terminal), size);
 }
 
 }  // namespace host

@@ -5,8 +5,14 @@
 
 namespace host {
 
-HostPorts::HostPorts(const HostClock& clock, SignalWatch& signals, bool speaker_present)
-    : clock_(clock), signals_(signals), hardware_(speaker_present) {}
+HostPorts::HostPorts(const HostClock& clock, SignalWatch& signals, SpeakerSound* sound)
+    : clock_(clock), signals_(signals), sound_(sound), hardware_(sound != nullptr) {}
+
+void HostPorts::out(std::uint16_t port, std::uint8_t value) {
+    machine::SpeakerSignal before = heard();
+    hardware_.write(port, value);
+    tell_sound(before);
+}
 
 std::uint8_t HostPorts::tick_byte() {
     std::uint64_t tick = clock_.ticks();
@@ -20,6 +26,23 @@ std::uint8_t HostPorts::tick_byte() {
     return static_cast<std::uint8_t>(tick & 0xFF);
 }
 
-void HostPorts::silence() { hardware_.silence(); }
+void HostPorts::silence() {
+    machine::SpeakerSignal before = heard();
+    hardware_.silence();
+    tell_sound(before);
+}
+
+void HostPorts::mute(bool muted) {
+    machine::SpeakerSignal before = heard();
+    muted_ = muted;
+    tell_sound(before);
+}
+
+void HostPorts::tell_sound(machine::SpeakerSignal before) {
+    // Only changes are timed: a write that leaves the wave as it was (the
+    // latch command, the low byte of a count) must not restart it.
+    machine::SpeakerSignal after = heard();
+    if (sound_ != nullptr && after != before) sound_->change(after);
+}
 
 }  // namespace host

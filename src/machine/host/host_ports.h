@@ -4,29 +4,39 @@
 
 #include "machine/host/host_clock.h"
 #include "machine/host/signal_watch.h"
+#include "machine/host/speaker_sound.h"
 #include "machine/io_ports.h"
 #include "machine/speaker_hardware.h"
 
 namespace host {
 
-// The speaker ports over the shared timer model, and the tick byte from the
-// host clock.
+// The speaker ports over the shared timer model, heard through sound when
+// there is any (without it there is no speaker), and the tick byte from
+// the host clock.
 class HostPorts : public machine::IoPorts {
 public:
-    HostPorts(const HostClock& clock, SignalWatch& signals, bool speaker_present);
+    HostPorts(const HostClock& clock, SignalWatch& signals, SpeakerSound* sound);
 
     std::uint8_t in(std::uint16_t port) override { return hardware_.read(port); }
-    void out(std::uint16_t port, std::uint8_t value) override { hardware_.write(port, value); }
+    void out(std::uint16_t port, std::uint8_t value) override;
     std::uint8_t tick_byte() override;
 
     // The gate and data bits off, whatever the program left: at every end
-    // of the run and before the process stops.
+    // of the run.
     void silence();
+    // Not heard while muted (the process stopped), whatever the ports say;
+    // heard as the ports say again once unmuted.
+    void mute(bool muted);
 
 private:
+    machine::SpeakerSignal heard() const { return muted_ ? machine::SpeakerSignal{} : hardware_.signal(); }
+    void tell_sound(machine::SpeakerSignal before);
+
     const HostClock& clock_;
     SignalWatch& signals_;
+    SpeakerSound* sound_;
     machine::SpeakerHardware hardware_;
+    bool muted_ = false;
     std::uint64_t last_tick_ = ~std::uint64_t{0};
 };
 

@@ -1,0 +1,100 @@
+#include "machine/host/alsa_output.h"
+
+#include <alsa/asoundlib.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+namespace host {
+
+namespace {
+
+constexpr unsigned sample_rate = 48000;
+constexpr unsigned buffer_microseconds = 40000;
+constexpr unsigned period_microseconds = 5000;
+// How long a drain may take beyond the buffer's own length.
+constexpr std::chrono::milliseconds drain_slack{200};
+
+// ALSA prints its complaints on standard error, where they would land on
+// our screen; they say nothing the program can act on.
+void ignore_alsa_message(const char*, int, const char*, int, const char*, ...) {}
+
+bool set_up(snd_pcm_t* pcm, snd_pcm_uframes_t& period, snd_pcm_uframes_t& buffer) {
+    snd_pcm_hw_params_t* hw = nullptr;
+    snd_pcm_sw_params_t* sw = nullptr;
+    snd_pcm_hw_params_alloca(&hw);
+    snd_pcm_sw_params_alloca(&sw);
+    unsigned buffer_time = buffer_microseconds;
+    unsigned period_time = period_microseconds;
+    int direction = 0;
+    if (snd_pcm_hw_params_any(pcm, hw) < 0 ||
+        snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED) < 0 ||
+        snd_pcm_hw_params_set_format(pcm, hw, SND_PCM_FORMAT_S16) < 0 ||
+        snd_pcm_hw_params_set_channels(pcm, hw, 1) < 0 ||
+        // Exactly: the samples are placed by the clock at this rate.
+        snd_pcm_hw_params_set_rate(pcm, hw, sample_rate, 0) < 0 ||
+        snd_pcm_hw_params_set_buffer_time_near(pcm, hw, &buffer_time, &direction) < 0 ||
+        snd_pcm_hw_params_set_period_time_near(pcm, hw, &period_time, &direction) < 0 ||
+        snd_pcm_hw_params(pcm, hw) < 0 || snd_pcm_get_params(pcm, &buffer, &period) < 0) {
+        return false;
+    }
+    // Playing starts with the first period, not once the buffer is full.
+    return period > 0 && buffer > period && snd_pcm_sw_params_current(pcm, sw) >= 0 &&
+           snd_pcm_sw_params_set_start_threshold(pcm, sw, period) >= 0 &&
+           snd_pcm_sw_params_set_avail_min(pcm, sw, period) >= 0 && snd_pcm_sw_params(pcm, sw) >= 0;
+}
+
+int milliseconds_of(int frames) { return static_cast<int>(frames * 1000 / sample_rate) + 1; }
+
+}  // namespace
+
+std::unique_ptr<AlsaOutput> AlsaOutput::open(const char* device) {
+    snd_lib_error_set_handler(ignore_alsa_message);
+    snd_pcm_t* pcm = nullptr;
+    // Not blocking: a device that another program holds must not hold us.
+    if (snd_pcm_open(&pcm, device, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return nullptr;
+    snd_pcm_uframes_t period = 0;
+    snd_pcm_uframes_t buffer = 0;
+    if (!set_up(pcm, period, buffer)) {
+        snd_pcm_close(pcm);
+        return nullptr;
+    }
+    return std::unique_ptr<AlsaOutput>(new AlsaOutput(pcm, static_cast<int>(period), static_cast<int>(buffer)));
+}
+
+AlsaOutput::AlsaOutput(snd_pcm_t* pcm, int period_frames, int buffer_frames)
+    : pcm_(pcm), period_frames_(period_frames), buffer_frames_(buffer_frames) {}
+
+AlsaOutput::~AlsaOutput() { snd_pcm_close(pcm_); }
+
+void AlsaOutput::write(std::span<const std::int16_t> samples) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(buffer_microseconds);
+    while (!samples.empty()) {
+        snd_pcm_sframes_t written = snd_pcm_writei(pcm_, samples.data(), samples.size());
+        if (written >= 0) {
+            samples = samples.subspan(static_cast<std::size_t>(written));
+            continue;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return;
+        if (written == -EAGAIN) {
+            int waited = snd_pcm_wait(pcm_, milliseconds_of(period_frames_));
+            if (waited >= 0) continue;
+            written = waited;
+        }
+        // An underrun, or a suspended device: start again, quietly.
+        if (snd_pcm_recover(pcm_, static_cast<int>(written), 1) < 0) return;
+    }
+}
+
+void AlsaOutput::drain() {
+    if (snd_pcm_drain(pcm_) == -EAGAIN) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(buffer_microseconds) + drain_slack;
+        while (snd_pcm_state(pcm_) == SND_PCM_STATE_DRAINING && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    snd_pcm_drop(pcm_);
+}
+
+}  // namespace host

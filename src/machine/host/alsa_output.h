@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+
+#include "machine/host/sound_output.h"
+
+typedef struct _snd_pcm snd_pcm_t;
+
+namespace host {
+
+// An ALSA playback device set up for the speaker's samples: a buffer of
+// about 40 ms in periods of 5 ms, playing from the first period on.
+class AlsaOutput final : public SoundOutput {
+public:
+    // nullptr when the device cannot be opened or will not take 48 kHz
+    // mono 16-bit samples. ALSA's own messages are silenced first.
+    static std::unique_ptr<AlsaOutput> open(const char* device);
+
+    ~AlsaOutput() override;
+    AlsaOutput(const AlsaOutput&) = delete;
+    AlsaOutput& operator=(const AlsaOutput&) = delete;
+
+    int period_frames() const override { return period_frames_; }
+    int buffer_frames() const override { return buffer_frames_; }
+    void write(std::span<const std::int16_t> samples) override;
+    void drain() override;
+
+private:
+    AlsaOutput(snd_pcm_t* pcm, int period_frames, int buffer_frames);
+
+    snd_pcm_t* pcm_;
+    int period_frames_;
+    int buffer_frames_;
+};
+
+}  // namespace host

@@ -1,0 +1,121 @@
+#include "machine/host/speaker_sound.h"
+
+#include <algorithm>
+
+#include "machine/host/signals_blocked.h"
+#include "machine/host/speaker_synth.h"
+
+namespace host {
+
+namespace {
+
+constexpr std::int64_t nanoseconds_per_second = 1000000000;
+constexpr std::int64_t units_per_sample = SpeakerSynth::units_per_sample;
+
+std::int64_t floor_divide(std::int64_t value, std::int64_t by) {
+    std::int64_t quotient = value / by;
+    return value % by < 0 ? quotient - 1 : quotient;
+}
+
+}  // namespace
+
+SpeakerSound::SpeakerSound(std::unique_ptr<SoundOutput> output, Clock::time_point start)
+    : output_(std::move(output)),
+      start_(start),
+      period_frames_(output_->period_frames()),
+      buffer_frames_(output_->buffer_frames()),
+      latency_frames_(std::max(buffer_frames_ - period_frames_, period_frames_)) {
+    SignalsBlocked blocked;
+    thread_ = std::thread([this] { run(); });
+}
+
+SpeakerSound::~SpeakerSound() { close(); }
+
+std::int64_t SpeakerSound::units_at(Clock::time_point moment) const {
+    std::int64_t nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(moment - start_).count();
+    std::int64_t seconds = floor_divide(nanoseconds, nanoseconds_per_second);
+    std::int64_t rest = nanoseconds - seconds * nanoseconds_per_second;
+    return seconds * SpeakerSynth::units_per_second + rest * SpeakerSynth::units_per_second / nanoseconds_per_second +
+           latency_frames_ * units_per_sample;
+}
+
+SpeakerSound::Clock::time_point SpeakerSound::moment_of(std::int64_t sample) const {
+    std::int64_t since_start = sample - latency_frames_;
+    std::int64_t nanoseconds =
+        (since_start * nanoseconds_per_second + SpeakerSynth::sample_rate - 1) / SpeakerSynth::sample_rate;
+    return start_ + std::chrono::nanoseconds(nanoseconds);
+}
+
+void SpeakerSound::change(machine::SpeakerSignal signal) {
+    std::lock_guard lock(mutex_);
+    if (closing_) return;
+    // The clock is read under the lock the thread reads it under: no change
+    // can land before what the thread already took as final.
+    pending_.push_back({units_at(Clock::now()), signal});
+}
+
+void SpeakerSound::settle() {
+    std::unique_lock lock(mutex_);
+    std::int64_t through = floor_divide(units_at(Clock::now()), units_per_sample);
+    auto bound = std::chrono::microseconds(
+        static_cast<std::int64_t>(buffer_frames_ + period_frames_) * 1000000 / SpeakerSynth::sample_rate);
+    written_.wait_for(lock, bound, [&] { return finished_ || written_through_ >= through; });
+}
+
+void SpeakerSound::close() {
+    {
+        std::lock_guard lock(mutex_);
+        if (closing_) return;
+        closing_ = true;
+        // Two periods after the last change, so that the sound ends at rest.
+        close_at_ = units_at(Clock::now()) + (SpeakerSynth::lookahead + 2 * period_frames_) * units_per_sample;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+void SpeakerSound::run() {
+    SpeakerSynth synth;
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(buffer_frames_));
+    std::vector<Change> taken;
+    std::unique_lock lock(mutex_);
+    wake_.wait_until(lock, start_, [&] { return closing_; });
+    for (;;) {
+        bool last = closing_;
+        std::int64_t final_at = last ? close_at_ : units_at(Clock::now());
+        taken.swap(pending_);
+        lock.unlock();
+
+        for (const Change& taken_change : taken) synth.change(taken_change.at, taken_change.signal);
+        taken.clear();
+        std::int64_t ready = floor_divide(final_at, units_per_sample) - SpeakerSynth::lookahead - synth.position();
+        if (!last && ready > buffer_frames_) {
+            // Fallen behind (stopped, starved, a device slower than the
+            // clock): leave out what is too late instead of playing it late.
+            synth.skip(ready - latency_frames_);
+            ready = latency_frames_;
+        }
+        while (ready > 0) {
+            auto count = static_cast<std::size_t>(std::min<std::int64_t>(ready, buffer_frames_));
+            std::span<std::int16_t> part(samples.data(), count);
+            synth.render(part);
+            output_->write(part);
+            ready -= static_cast<std::int64_t>(count);
+        }
+
+        lock.lock();
+        written_through_ = synth.position();
+        written_.notify_all();
+        if (last) break;
+        // Asleep until another period is final.
+        Clock::time_point next = moment_of(synth.position() + SpeakerSynth::lookahead + period_frames_);
+        wake_.wait_until(lock, next, [&] { return closing_; });
+    }
+    lock.unlock();
+    output_->drain();
+    lock.lock();
+    finished_ = true;
+    written_.notify_all();
+}
+
+}  // namespace host

@@ -1,0 +1,125 @@
+#include "machine/host/speaker_synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace host {
+
+namespace {
+// A DC remover of about 3 Hz: it takes away what a tone's unfinished last
+// period leaves behind, without touching the lowest tone the timer makes.
+constexpr double dc_pole = 1.0 - 2.0 * std::numbers::pi * 3.0 / SpeakerSynth::sample_rate;
+}  // namespace
+
+SpeakerSynth::SpeakerSynth(float amplitude)
+    : amplitude_(amplitude), deltas_(margin + chunk + BandLimitedStep::width + 1, 0.0f) {}
+
+void SpeakerSynth::change(std::int64_t at, machine::SpeakerSignal signal) {
+    at = std::max(at, horizon_);
+    if (!changes_.empty()) at = std::max(at, changes_.back().at);
+    changes_.push_back({at, signal});
+}
+
+void SpeakerSynth::render(std::span<std::int16_t> samples) {
+    while (!samples.empty()) {
+        std::size_t count = std::min(samples.size(), chunk);
+        render_chunk(samples.first(count));
+        samples = samples.subspan(count);
+    }
+}
+
+void SpeakerSynth::render_chunk(std::span<std::int16_t> samples) {
+    auto count = static_cast<std::int64_t>(samples.size());
+    advance((position_ + count + lookahead) * units_per_sample, true);
+    // Whatever the steps put before the first sample is already part of
+    // its level.
+    for (std::size_t i = 0; i < margin; ++i) sum_ += deltas_[i];
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        sum_ += deltas_[margin + i];
+        double out = sum_ - last_in_ + dc_pole * last_out_;
+        last_in_ = sum_;
+        last_out_ = out;
+        samples[i] = static_cast<std::int16_t>(std::clamp(std::lround(out), -32768l, 32767l));
+    }
+    std::size_t used = margin + samples.size();
+    std::fill(deltas_.begin(), deltas_.begin() + static_cast<std::ptrdiff_t>(used), 0.0f);
+    std::copy(deltas_.begin() + static_cast<std::ptrdiff_t>(samples.size()), deltas_.end(), deltas_.begin());
+    std::fill(deltas_.end() - static_cast<std::ptrdiff_t>(samples.size()), deltas_.end(), 0.0f);
+    position_ += count;
+}
+
+void SpeakerSynth::skip(std::int64_t count) {
+    if (count <= 0) return;
+    std::int64_t target = position_ + count;
+    advance(std::max(horizon_, target * units_per_sample), false);
+    // The output starts again from the level the wave has reached.
+    std::fill(deltas_.begin(), deltas_.end(), 0.0f);
+    sum_ = level_;
+    last_in_ = level_;
+    last_out_ = level_;
+    position_ = target;
+}
+
+void SpeakerSynth::advance(std::int64_t until, bool live) {
+    for (;;) {
+        std::int64_t edge_at = audible_ ? next_edge_ : never;
+        std::int64_t change_at = changes_.empty() ? never : changes_.front().at;
+        if (std::min(edge_at, change_at) >= until) break;
+        if (edge_at <= change_at) {
+            if (!live) {
+                // Whole periods at a time: the edges themselves are not wanted.
+                std::int64_t period = static_cast<std::int64_t>(signal_.divisor) * units_per_clock;
+                std::int64_t limit = std::min(change_at, until);
+                next_edge_ += (limit - 1 - next_edge_) / period * period;
+            }
+            float to = -level_;
+            if (live) step(next_edge_, to - level_);
+            level_ = to;
+            high_ = !high_;
+            next_edge_ += half_period(high_);
+        } else {
+            apply(changes_.front(), live);
+            changes_.pop_front();
+        }
+    }
+    horizon_ = std::max(horizon_, until);
+}
+
+void SpeakerSynth::apply(const Change& change, bool live) {
+    bool audible = change.signal.sounding && change.signal.divisor >= least_divisor;
+    signal_ = change.signal;
+    if (audible_ && !audible) {
+        if (live) step(change.at, -level_);
+        level_ = 0.0f;
+        next_edge_ = never;
+    } else if (!audible_ && audible) {
+        // The counter starts a period afresh with its output high.
+        if (live) step(change.at, amplitude_);
+        level_ = amplitude_;
+        high_ = true;
+        next_edge_ = change.at + half_period(true);
+    }
+    // A new divisor while sounding takes over at the next edge, as the
+    // timer loads it then: the wave goes on without a gap.
+    audible_ = audible;
+}
+
+std::int64_t SpeakerSynth::half_period(bool high) const {
+    // Mode 3 with an odd count is high one clock longer than it is low.
+    std::uint32_t clocks = high ? (signal_.divisor + 1) / 2 : signal_.divisor / 2;
+    return static_cast<std::int64_t>(clocks) * units_per_clock;
+}
+
+void SpeakerSynth::step(std::int64_t at, float height) {
+    std::int64_t sample = at / units_per_sample;
+    double fraction = static_cast<double>(at % units_per_sample) / units_per_sample;
+    // The impulse's first tap is half_width - 1 samples before the edge's;
+    // the deltas start margin samples before position_.
+    auto first = static_cast<std::size_t>(sample - (BandLimitedStep::half_width - 1) -
+                                          (position_ - static_cast<std::int64_t>(margin)));
+    BandLimitedStep::table().add(std::span<float, BandLimitedStep::width>(deltas_.data() + first, BandLimitedStep::width),
+                                 fraction, height);
+}
+
+}  // namespace host

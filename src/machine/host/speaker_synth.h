@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <span>
+#include <vector>
+
+#include "machine/host/band_limited_step.h"
+#include "machine/speaker_hardware.h"
+
+namespace host {
+
+// Turns the speaker's changes, each at its moment, into 48 kHz samples:
+// the timer's square wave while it sounds, level 0 while it is silent,
+// every edge a band-limited step. Times are counted in units that divide
+// both a sample and a timer clock exactly, so edges never drift.
+class SpeakerSynth {
+public:
+    static constexpr int sample_rate = 48000;
+    static constexpr std::int64_t timer_hz = 1193180;
+    // 1193180 and 48000 share the factor 20: a sample is 59659 units, a
+    // timer clock 2400.
+    static constexpr std::int64_t units_per_sample = timer_hz / 20;
+    static constexpr std::int64_t units_per_clock = sample_rate / 20;
+    static constexpr std::int64_t units_per_second = units_per_sample * sample_rate;
+    // Samples past the rendered ones whose changes must be known: an edge
+    // reaches that far back.
+    static constexpr std::int64_t lookahead = BandLimitedStep::half_width;
+    // Faster edges than this divisor gives cannot be carried at 48 kHz;
+    // the tones are above hearing anyway, so they are silence.
+    static constexpr std::uint32_t least_divisor = 50;
+
+    explicit SpeakerSynth(float amplitude = 8000.0f);
+
+    // The speaker becomes signal at the moment at (units from sample 0).
+    // Changes come in time order; one too late for what was rendered
+    // already takes effect as early as it still can.
+    void change(std::int64_t at, machine::SpeakerSignal signal);
+
+    // The next samples. Every change before position() + samples.size() +
+    // lookahead must have been given.
+    void render(std::span<std::int16_t> samples);
+
+    // Moves on by count samples without producing them, as when the
+    // output could not take them: the wave goes on where it would be.
+    void skip(std::int64_t count);
+
+    // Samples rendered or skipped so far.
+    std::int64_t position() const { return position_; }
+
+private:
+    struct Change {
+        std::int64_t at;
+        machine::SpeakerSignal signal;
+    };
+
+    static constexpr std::int64_t never = INT64_MAX;
+    static constexpr std::size_t chunk = 512;  // samples rendered at a time
+    static constexpr std::size_t margin = BandLimitedStep::half_width;
+
+    // Edges and changes before until, their steps added to the deltas
+    // only when live.
+    void advance(std::int64_t until, bool live);
+    void apply(const Change& change, bool live);
+    void step(std::int64_t at, float height);
+    std::int64_t half_period(bool high) const;
+    void render_chunk(std::span<std::int16_t> samples);
+
+    float amplitude_;
+    std::deque<Change> changes_;
+    machine::SpeakerSignal signal_{};
+    bool audible_ = false;
+    float level_ = 0.0f;  // before band-limiting
+    bool high_ = false;
+    std::int64_t next_edge_ = never;
+    std::int64_t horizon_ = 0;  // edges before this are in the deltas
+    std::int64_t position_ = 0;
+    // Level differences for the samples from position_ - margin on; the
+    // margin takes the reach of edges right after a start or a skip.
+    std::vector<float> deltas_;
+    double sum_ = 0.0;
+    // The DC remover's last input and output.
+    double last_in_ = 0.0;
+    double last_out_ = 0.0;
+};
+
+}  // namespace host
