@@ -1,0 +1,93 @@
+#include "machine/host/host_ports.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "machine/host/speaker_synth.h"
+#include "recording_output.h"
+#include "tone_segments.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr double rate = host::SpeakerSynth::sample_rate;
+constexpr double amplitude = 8000;
+
+// The ports as the program drives them, heard through a recording.
+struct Ports : ::testing::Test {
+    Ports() : sound(std::make_unique<RecordingOutput>(record, 240, 48000), std::chrono::steady_clock::now()) {}
+
+    void prepare() {
+        ports.out(0x61, static_cast<std::uint8_t>((ports.in(0x61) & 0xFC) | 0x01));
+        ports.out(0x43, 0xB6);
+    }
+    void tone(std::uint16_t divisor) {
+        ports.out(0x42, static_cast<std::uint8_t>(divisor & 0xFF));
+        ports.out(0x42, static_cast<std::uint8_t>(divisor >> 8));
+        ports.out(0x43, 0x80);
+        ports.out(0x61, ports.in(0x61) & 0x0B);
+        ports.out(0x61, ports.in(0x61) | 0x03);
+    }
+    void off() { ports.out(0x61, ports.in(0x61) & 0xFC); }
+    bool sounding() { return (ports.in(0x61) & 0x03) == 0x03; }
+
+    std::vector<ToneSegment> heard() {
+        sound.close();
+        return find_tones(record->copy(), amplitude);
+    }
+
+    std::shared_ptr<OutputRecord> record = std::make_shared<OutputRecord>();
+    host::HostClock clock;
+    host::SignalWatch signals;
+    host::SpeakerSound sound;
+    host::HostPorts ports{clock, signals, &sound};
+};
+
+TEST_F(Ports, ToneRepeatedOrChangedSoundsWithoutAGap) {
+    prepare();
+    tone(1355);
+    std::this_thread::sleep_for(40ms);
+    tone(1355);
+    std::this_thread::sleep_for(40ms);
+    tone(2000);
+    std::this_thread::sleep_for(40ms);
+    off();
+    auto tones = heard();
+    ASSERT_EQ(tones.size(), 1u);
+    EXPECT_GE((tones[0].end - tones[0].start) / rate, 0.119);
+    // The repeated tone did not start a new wave: two pitches, each steady.
+    auto samples = record->copy();
+    auto start = static_cast<std::size_t>(tones[0].start);
+    auto first = find_tones(std::span<const std::int16_t>(samples).subspan(start, 3600), amplitude);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_NEAR(first[0].frequency * rate, 1193180.0 / 1355, 1.0);
+    EXPECT_LT(first[0].period_spread, 0.01);
+}
+
+TEST_F(Ports, SpeakerBitsReadBackOnlyWithASpeaker) {
+    prepare();
+    tone(1355);
+    EXPECT_TRUE(sounding());
+    host::HostPorts without(clock, signals, nullptr);
+    without.out(0x61, 0x03);
+    EXPECT_EQ(without.in(0x61) & 0x03, 0);
+}
+
+TEST_F(Ports, MutedWhileStoppedAndHeardAgainAfter) {
+    prepare();
+    tone(1355);
+    std::this_thread::sleep_for(30ms);
+    ports.mute(true);
+    EXPECT_TRUE(sounding());  // the program's ports are as it left them
+    std::this_thread::sleep_for(30ms);
+    ports.mute(false);
+    std::this_thread::sleep_for(30ms);
+    ports.silence();
+    EXPECT_FALSE(sounding());
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(heard().size(), 2u);
+}
+
+}  // namespace

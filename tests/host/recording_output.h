@@ -1,0 +1,69 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <thread>
+#include <vector>
+
+#include "machine/host/sound_output.h"
+
+// What a sound output was given, kept where the test can read it after the
+// output itself has gone with the sound that owns it.
+struct OutputRecord {
+    std::mutex mutex;
+    std::vector<std::int16_t> samples;
+    std::vector<std::chrono::steady_clock::time_point> write_moments;
+    int drains = 0;
+    std::size_t samples_at_drain = 0;
+    // One write, the first after this many samples, takes this long, as a
+    // stalled device would.
+    std::size_t stall_after = SIZE_MAX;
+    std::chrono::milliseconds stall{0};
+
+    std::vector<std::int16_t> copy() {
+        std::lock_guard lock(mutex);
+        return samples;
+    }
+    std::size_t size() {
+        std::lock_guard lock(mutex);
+        return samples.size();
+    }
+};
+
+// An output that takes everything at once, as ALSA's null device does.
+class RecordingOutput final : public host::SoundOutput {
+public:
+    RecordingOutput(std::shared_ptr<OutputRecord> record, int period_frames, int buffer_frames)
+        : record_(std::move(record)), period_frames_(period_frames), buffer_frames_(buffer_frames) {}
+
+    int period_frames() const override { return period_frames_; }
+    int buffer_frames() const override { return buffer_frames_; }
+
+    void write(std::span<const std::int16_t> samples) override {
+        std::chrono::milliseconds stall{0};
+        {
+            std::lock_guard lock(record_->mutex);
+            record_->samples.insert(record_->samples.end(), samples.begin(), samples.end());
+            record_->write_moments.push_back(std::chrono::steady_clock::now());
+            if (record_->samples.size() > record_->stall_after) {
+                stall = record_->stall;
+                record_->stall_after = SIZE_MAX;
+            }
+        }
+        std::this_thread::sleep_for(stall);
+    }
+
+    void drain() override {
+        std::lock_guard lock(record_->mutex);
+        ++record_->drains;
+        record_->samples_at_drain = record_->samples.size();
+    }
+
+private:
+    std::shared_ptr<OutputRecord> record_;
+    int period_frames_;
+    int buffer_frames_;
+};

@@ -1,0 +1,150 @@
+#include "machine/host/speaker_sound.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+#include "machine/host/speaker_synth.h"
+#include "recording_output.h"
+#include "tone_segments.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using host::SpeakerSound;
+using Clock = SpeakerSound::Clock;
+
+constexpr double rate = host::SpeakerSynth::sample_rate;
+constexpr double amplitude = 8000;
+constexpr machine::SpeakerSignal tone{true, 1355};
+constexpr machine::SpeakerSignal silent{};
+
+// A sound over a recording output. A buffer of a second keeps the thread
+// from ever counting as behind, however busy the machine, unless a test
+// wants it behind.
+struct Recorded : ::testing::Test {
+    void start(int period_frames = 240, int buffer_frames = 48000, Clock::duration delay = 10ms) {
+        begin = Clock::now() + delay;
+        sound = std::make_unique<SpeakerSound>(
+            std::make_unique<RecordingOutput>(record, period_frames, buffer_frames), begin);
+    }
+
+    // The sample at which a change at that moment lands.
+    double sample_at(Clock::time_point moment) const {
+        return std::chrono::duration<double>(moment - begin).count() * rate + sound->latency_frames();
+    }
+
+    // Changes the sound and notes the moments just before and after.
+    struct Bracket {
+        double earliest;
+        double latest;
+    };
+    Bracket change(machine::SpeakerSignal signal) {
+        Clock::time_point before = Clock::now();
+        sound->change(signal);
+        return {sample_at(before), sample_at(Clock::now())};
+    }
+
+    std::shared_ptr<OutputRecord> record = std::make_shared<OutputRecord>();
+    Clock::time_point begin;
+    std::unique_ptr<SpeakerSound> sound;
+};
+
+TEST_F(Recorded, ChangesLandAtTheSamplesTheirMomentsGive) {
+    start();
+    std::this_thread::sleep_for(30ms);
+    Bracket on = change(tone);
+    std::this_thread::sleep_for(55ms);
+    Bracket off = change(silent);
+    std::this_thread::sleep_for(20ms);
+    Bracket on_again = change({true, 2000});
+    std::this_thread::sleep_for(30ms);
+    Bracket off_again = change(silent);
+    sound->close();
+
+    auto tones = find_tones(record->copy(), amplitude);
+    ASSERT_EQ(tones.size(), 2u);
+    const std::pair<Bracket, Bracket> expected[] = {{on, off}, {on_again, off_again}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_GE(tones[i].start, expected[i].first.earliest - 0.5) << i;
+        EXPECT_LE(tones[i].start, expected[i].first.latest + 0.5) << i;
+        EXPECT_GE(tones[i].end, expected[i].second.earliest - 1.5) << i;
+        EXPECT_LE(tones[i].end, expected[i].second.latest + 1.5) << i;
+    }
+    EXPECT_NEAR(tones[0].frequency * rate, 1193180.0 / 1355, 1.0);
+    EXPECT_NEAR(tones[1].frequency * rate, 1193180.0 / 2000, 1.0);
+}
+
+TEST_F(Recorded, WritesFromItsStartAboutOncePerPeriod) {
+    start(240, 48000, 50ms);
+    std::this_thread::sleep_for(250ms);
+    Clock::time_point before_close = Clock::now();
+    sound->close();
+
+    std::lock_guard lock(record->mutex);
+    ASSERT_FALSE(record->write_moments.empty());
+    EXPECT_GE(record->write_moments.front(), begin);
+    // Once a period in the 200 ms it ran; a busy machine only wakes it less.
+    EXPECT_LE(record->write_moments.size(), 200u / 5 + 5);
+    // Through the moment of closing, and two periods more to end at rest.
+    EXPECT_GE(static_cast<double>(record->samples.size()), sample_at(before_close) + 2 * 240 - 1);
+    EXPECT_EQ(record->drains, 1);
+    EXPECT_EQ(record->samples_at_drain, record->samples.size());
+}
+
+TEST_F(Recorded, FallingBehindLeavesOutWhatIsLate) {
+    record->stall_after = 4800;
+    record->stall = 300ms;
+    start(240, 1920);
+    std::this_thread::sleep_for(450ms);
+    change(tone);
+    std::this_thread::sleep_for(60ms);
+    change(silent);
+    Clock::time_point before_close = Clock::now();
+    sound->close();
+
+    auto samples = record->copy();
+    // Most of the stall was left out rather than played late...
+    EXPECT_LT(static_cast<double>(samples.size()), sample_at(before_close) - 0.2 * rate);
+    // ...and the sound went on after it.
+    auto tones = find_tones(std::span<const std::int16_t>(samples).subspan(4800), amplitude);
+    ASSERT_EQ(tones.size(), 1u);
+    EXPECT_NEAR(tones[0].frequency * rate, 1193180.0 / 1355, 1.0);
+}
+
+TEST_F(Recorded, SettlingWaitsUntilTheChangeIsWritten) {
+    // Periods of 100 ms: a change is written a while after it was made.
+    start(4800, 48000);
+    for (int round = 0; round < 3; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(17 * round));
+        Bracket changed = change(round % 2 == 0 ? tone : silent);
+        sound->settle();
+        EXPECT_GE(static_cast<double>(record->size()), changed.latest) << round;
+    }
+}
+
+TEST_F(Recorded, ClosingRendersThroughTheLastChangeAndEndsAtRest) {
+    start();
+    std::this_thread::sleep_for(30ms);
+    change(tone);
+    std::this_thread::sleep_for(30ms);
+    Bracket off = change(silent);
+    sound->close();
+    sound->change(tone);  // too late to be heard
+    sound->close();
+
+    auto samples = record->copy();
+    auto tones = find_tones(samples, amplitude);
+    ASSERT_EQ(tones.size(), 1u);
+    EXPECT_LE(tones[0].end, off.latest + 1.5);
+    // The last samples are quiet.
+    ASSERT_GT(samples.size(), 480u);
+    auto loudest = std::max_element(samples.end() - 240, samples.end(),
+                                    [](std::int16_t a, std::int16_t b) { return std::abs(a) < std::abs(b); });
+    EXPECT_LT(std::abs(*loudest), amplitude / 40);
+    EXPECT_EQ(record->drains, 1);
+}
+
+}  // namespace
