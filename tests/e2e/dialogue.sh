@@ -18,14 +18,21 @@ file_prompt="Имя музыкального файла (<Enter> - выход)> 
 start_pctune "$columns" "$rows" LC_ALL="$locale" LANG= LC_CTYPE=
 
 # The check's lines from the top of a cleared screen, each wrapped at the
-# right edge.
-expected=()
-for line in "Проверяется PC-динамик ЭВМ..." "Встроенный PC-динамик не обнаружен." "" \
-    "Нажмите симольную клавишу для продолжения..."; do
-    wrap_text "$line" "$columns"
-    expected+=("${wrapped[@]}")
-done
-wait_until "the speaker check" rows_are 1 "${expected[@]}"
+# right edge. Whether a speaker is found depends on the machine's sound.
+check_shown() {
+    local found expected line
+    for found in "не обнаружен." "обнаружен."; do
+        expected=()
+        for line in "Проверяется PC-динамик ЭВМ..." "Встроенный PC-динамик $found" "" \
+            "Нажмите симольную клавишу для продолжения..."; do
+            wrap_text "$line" "$columns"
+            expected+=("${wrapped[@]}")
+        done
+        rows_are 1 "${expected[@]}" && return 0
+    done
+    return 1
+}
+wait_until "the speaker check" check_shown
 pane_lacks "shell before pctune" || fail "the shell's text is still on the screen"
 [[ "$(pane_format '#{alternate_on}')" == 0 ]] || fail "pctune switched to the alternate screen"
 # While the program polls for a key the cursor is not shown.

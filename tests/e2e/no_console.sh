@@ -27,7 +27,10 @@ status=$?
 grep -q $'\e' "$work_dir/out" && fail "terminal control sequences in the output"
 
 mapfile -t lines < <(iconv -f CP866 -t UTF-8 "$work_dir/out")
-expected_start=("Проверяется PC-динамик ЭВМ..." "Встроенный PC-динамик не обнаружен." "" \
+# Whether a speaker is found depends on the machine's sound.
+speaker="Встроенный PC-динамик обнаружен."
+[[ "${lines[1]}" == "Встроенный PC-динамик не обнаружен."$'\r' ]] && speaker="Встроенный PC-динамик не обнаружен."
+expected_start=("Проверяется PC-динамик ЭВМ..." "$speaker" "" \
     "Нажмите симольную клавишу для продолжения...")
 for i in "${!expected_start[@]}"; do
     [[ "${lines[i]}" == "${expected_start[i]}"$'\r' ]] || fail "line $((i + 1)) is not '${expected_start[i]}'"

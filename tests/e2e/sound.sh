@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The sound end to end: ALSA's default device is the file plugin over the
+# null device, so that everything pctune plays lands in a file of raw
+# samples. A tune played through the dialogue must come out with every
+# tone's frequency and every tone's and pause's length as its divisors and
+# ticks say, the status rows must show the sounding tone, and the sound
+# must end in silence both at the end of the run and when a signal ends it.
+#
+# usage: sound.sh PCTUNE SOUND_CAPTURE
+PCTUNE=$1
+SOUND_CAPTURE=$2
+case $0 in */*) here=${0%/*} ;; *) here=. ;; esac
+source "$here/tmux_session.sh" || exit 1
+
+# start_pctune empties the work directory at every start.
+sound_dir=$(mktemp -d "${TMPDIR:-/tmp}/pctune-sound.XXXXXX")
+trap 'cleanup; rm -rf "$sound_dir"' EXIT
+capture="$sound_dir/capture.raw"
+# It stands for alsa.conf itself, so it defines all that it uses.
+cat > "$sound_dir/asound.conf" <<CONF
+pcm.!default {
+    type file
+    slave.pcm "capture_sink"
+    file "$capture"
+    format "raw"
+}
+pcm.capture_sink {
+    type null
+}
+CONF
+
+path_prompt="Путь для просмотра (<Enter> - продолжить дальше)> "
+file_prompt="Имя музыкального файла (<Enter> - выход)> "
+
+# The tune opens with a pause so that its first tone starts on a tick;
+# its tones are kept apart by pauses, a tone runs on across line ends, and
+# the long run of A leaves time to read the status rows.
+long_a=$(printf 'A,%.0s' {1..39})
+tune() {
+    printf '%s\r\n' "var:" "A=1355" "B=2000" "C=677" "P=0" "music:" \
+        "P,A,A,P,B,B,B,P" "P,C,P,${long_a}A" "A,P,4063,4063"
+}
+expected=(0:1 1355:2 0:1 2000:3 0:2 677:1 0:1 1355:41 0:1 4063:2)
+
+# pctune at the file name prompt, the tune in its directory.
+at_file_prompt() {
+    rm -f "$capture"
+    start_pctune 80 25 ALSA_CONFIG_PATH="$sound_dir/asound.conf"
+    tune > "$work_dir/drive/TUNE.TXT"
+    wait_until "the key prompt" shows_wrapped "Нажмите симольную клавишу для продолжения..." 80
+    shows_wrapped "Встроенный PC-динамик обнаружен." 80 || fail "the speaker was not found"
+    send_keys -l x
+    wait_until "the directory prompt" shows_prompt "$path_prompt" 80
+    send_keys Enter
+    wait_until "the file name prompt" shows_prompt "$file_prompt" 80
+}
+
+# shows_tone: the status rows of divisor 1355, one under the other.
+shows_tone() {
+    local lines i
+    mapfile -t lines < <(pane_text)
+    for ((i = 0; i + 2 < ${#lines[@]}; i++)); do
+        [[ "${lines[i]}" == "Частота волны: 881 Гц." && "${lines[i + 1]}" == 'Нота: "ля".' &&
+            "${lines[i + 2]}" == "Номер октавы: 3." ]] && return 0
+    done
+    return 1
+}
+
+at_file_prompt
+send_keys -l TUNE.TXT
+send_keys Enter
+wait_until "the status of divisor 1355" shows_tone
+wait_until "the end of playback" shows_wrapped "Подача звука окончена." 80
+wait_until "the directory prompt after playback" shows_prompt "$path_prompt" 80
+send_keys Enter
+wait_until "the file name prompt after playback" shows_prompt "$file_prompt" 80
+send_keys Enter
+expect_exit 0
+"$SOUND_CAPTURE" "$capture" "${expected[@]}" || fail "the sound of the tune"
+
+# Ended by a signal in the middle of a tone: the sound still ends in
+# silence.
+at_file_prompt
+send_keys -l TUNE.TXT
+send_keys Enter
+wait_until "the status of divisor 1355" shows_tone
+kill -s TERM "$(pctune_pid)"
+expect_exit 143
+"$SOUND_CAPTURE" "$capture" --ends-silent || fail "the sound after SIGTERM"
+echo "PASS"
