@@ -1,0 +1,240 @@
+// pctune playing a 20-second tune on a terminal, its sound captured by
+// ALSA's file plugin over the null device: the CPU time the whole process
+// takes (user + system, its sound thread included) while the tune plays
+// and while the speaker check waits for a key, and how late each tone
+// change lands in the captured sound against the ideal tick boundary.
+//
+// The tick grid in the capture is known, not estimated: the sound starts
+// on a tick, and a change at a moment lands the sound's latency (the
+// buffer less a period, as ALSA grants them) after that moment's sample,
+// so tick boundary k lies at latency + k * 65536 / 1193180 * 48000.
+// Only starts and ends of tones are measured, where the change is in the
+// sound at once (a new pitch waits for the wave's next edge).
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "host/tone_segments.h"
+#include "machine/host/alsa_output.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr double rate = 48000;
+constexpr double tick_samples = 65536.0 / 1193180.0 * rate;
+
+// Reads what pctune sends its terminal until text comes (UTF-8), or the
+// time is up.
+class Session {
+public:
+    Session(const fs::path& directory, const fs::path& alsa_config) {
+        winsize size{};
+        size.ws_row = 25;
+        size.ws_col = 80;
+        child_ = forkpty(&master_, nullptr, nullptr, &size);
+        if (child_ == 0) {
+            if (chdir(directory.c_str()) != 0) _exit(127);
+            setenv("TERM", "xterm-256color", 1);
+            setenv("LC_ALL", "C.UTF-8", 1);
+            setenv("ALSA_CONFIG_PATH", alsa_config.c_str(), 1);
+            execl(PCTUNE_BINARY, "pctune", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~Session() {
+        if (child_ > 0) {
+            kill(child_, SIGKILL);
+            waitpid(child_, nullptr, 0);
+        }
+        if (master_ >= 0) close(master_);
+    }
+
+    bool started() const { return child_ > 0; }
+    pid_t pid() const { return child_; }
+
+    bool wait_for(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(60)) {
+        auto deadline = Clock::now() + limit;
+        while (seen_.find(text, from_) == std::string::npos) {
+            if (Clock::now() > deadline || !read_some(100)) return false;
+        }
+        from_ = seen_.find(text, from_) + text.size();
+        return true;
+    }
+    // Keeps reading, so that the program never waits on its terminal.
+    void idle(std::chrono::milliseconds length) {
+        auto deadline = Clock::now() + length;
+        while (Clock::now() < deadline) read_some(10);
+    }
+    void type(const std::string& keys) { [[maybe_unused]] auto ignored = write(master_, keys.data(), keys.size()); }
+
+    bool ended() {
+        while (read_some(100)) {
+        }
+        int status = 0;
+        bool done = waitpid(child_, &status, 0) == child_;
+        child_ = -1;
+        return done && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    bool read_some(int milliseconds) {
+        pollfd watch{master_, POLLIN, 0};
+        if (poll(&watch, 1, milliseconds) <= 0) return (watch.revents & (POLLHUP | POLLERR)) == 0;
+        char buffer[4096];
+        ssize_t got = read(master_, buffer, sizeof buffer);
+        if (got <= 0) return false;
+        seen_.append(buffer, static_cast<std::size_t>(got));
+        return true;
+    }
+
+    int master_ = -1;
+    pid_t child_ = -1;
+    std::string seen_;
+    std::size_t from_ = 0;
+};
+
+// User and system time of the whole process so far.
+double cpu_seconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::size_t after_name = text.rfind(')');
+    if (after_name == std::string::npos) return 0;
+    std::vector<std::string> fields;
+    std::size_t at = after_name + 2;
+    while (at < text.size()) {
+        std::size_t space = text.find(' ', at);
+        if (space == std::string::npos) space = text.size();
+        fields.push_back(text.substr(at, space - at));
+        at = space + 1;
+    }
+    // Fields 14 and 15 of stat, counting the pid as 1.
+    if (fields.size() < 13) return 0;
+    double ticks = std::stod(fields[11]) + std::stod(fields[12]);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+std::vector<std::int16_t> read_capture(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        auto low = static_cast<unsigned char>(bytes[2 * i]);
+        auto high = static_cast<unsigned char>(bytes[2 * i + 1]);
+        samples[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
+    }
+    return samples;
+}
+
+// Milliseconds after the tick boundary before it; a change a hair before
+// its boundary counts as early (negative).
+double lateness(double sample, double latency) {
+    double within = std::fmod(sample - latency, tick_samples);
+    if (within < 0) within += tick_samples;
+    if (within > tick_samples - 0.005 * rate) within -= tick_samples;
+    return within / rate * 1000;
+}
+
+void TunePlayback(benchmark::State& state) {
+    fs::path directory = fs::temp_directory_path() / "pctune-bench-sound";
+    fs::remove_all(directory);
+    fs::create_directories(directory);
+    fs::path capture = directory / "capture.raw";
+    fs::path config = directory / "asound.conf";
+    std::ofstream(config) << "pcm.!default {\n  type file\n  slave.pcm \"sink\"\n  file \"" << capture.string()
+                          << "\"\n  format \"raw\"\n}\npcm.sink {\n  type null\n}\n";
+    // 34 lines of 11 ticks: 20.5 seconds, every tone set off by pauses.
+    {
+        std::ofstream tune(directory / "BENCH.TXT", std::ios::binary);
+        tune << "var:\r\nA=1355\r\nB=2000\r\nC=677\r\nD=4063\r\nP=0\r\nmusic:\r\n";
+        for (int line = 0; line < 34; ++line) tune << "A,A,P,B,P,C,C,C,P,D,P\r\n";
+    }
+    // The latency the sound takes on this device.
+    setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+    auto device = host::AlsaOutput::open("default");
+    unsetenv("ALSA_CONFIG_PATH");
+    if (!device) {
+        state.SkipWithError("ALSA's file plugin cannot be opened");
+        return;
+    }
+    double latency = device->buffer_frames() - device->period_frames();
+    device.reset();
+
+    for (auto _ : state) {
+        fs::remove(capture);
+        Session session(directory, config);
+        if (!session.started() || !session.wait_for("Нажмите симольную клавишу для продолжения...")) {
+            state.SkipWithError("pctune showed no key prompt");
+            break;
+        }
+        double key_cpu = cpu_seconds(session.pid());
+        auto key_from = Clock::now();
+        session.idle(std::chrono::milliseconds(3000));
+        double key_share = (cpu_seconds(session.pid()) - key_cpu) /
+                           std::chrono::duration<double>(Clock::now() - key_from).count();
+        session.type("x");
+        if (!session.wait_for("Путь для просмотра")) break;
+        session.type("\r");
+        if (!session.wait_for("Имя музыкального файла")) break;
+        session.type("BENCH.TXT\r");
+        if (!session.wait_for("Начинается воспроизведение звука.")) {
+            state.SkipWithError("the tune did not start");
+            break;
+        }
+        double play_cpu = cpu_seconds(session.pid());
+        auto play_from = Clock::now();
+        if (!session.wait_for("Подача звука окончена.")) {
+            state.SkipWithError("the tune did not end");
+            break;
+        }
+        double played = std::chrono::duration<double>(Clock::now() - play_from).count();
+        double play_share = (cpu_seconds(session.pid()) - play_cpu) / played;
+        session.wait_for("Путь для просмотра");
+        session.type("\r");
+        session.wait_for("Имя музыкального файла");
+        session.type("\r");
+        if (!session.ended()) {
+            state.SkipWithError("pctune did not end well");
+            break;
+        }
+        state.SetIterationTime(played);
+
+        std::vector<double> late;
+        for (const ToneSegment& tone : find_tones(read_capture(capture), 8000)) {
+            if (tone.end - tone.start < 0.005 * rate) continue;  // the speaker check's beep
+            late.push_back(lateness(tone.start, latency));
+            late.push_back(lateness(tone.end, latency));
+        }
+        if (late.empty()) {
+            state.SkipWithError("no tones in the capture");
+            break;
+        }
+        std::sort(late.begin(), late.end());
+        state.counters["cpu_playing_%"] = play_share * 100;
+        state.counters["cpu_key_wait_%"] = key_share * 100;
+        state.counters["changes"] = static_cast<double>(late.size());
+        state.counters["late_min_ms"] = late.front();
+        state.counters["late_median_ms"] = late[late.size() / 2];
+        state.counters["late_worst_ms"] = late.back();
+    }
+    fs::remove_all(directory);
+}
+BENCHMARK(TunePlayback)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
