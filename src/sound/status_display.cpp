@@ -1,0 +1,93 @@
+#include "sound/status_display.h"
+
+#include <string>
+
+#include "services/dos_text.h"
+#include "services/float_rules.h"
+#include "services/number_text.h"
+#include "services/rounding.h"
+#include "services/text_operations.h"
+#include "sound/note_divisor.h"
+
+namespace sound {
+
+using services::join_texts;
+using services::spaces;
+using services::operator""_cp866;
+
+namespace {
+
+// Below this divisor the tone is beyond hearing.
+constexpr std::int16_t lowest_audible_divisor = 37;
+constexpr std::int16_t double_quote = 34;
+
+// The trailing spaces of each row erase what a longer earlier text left.
+// The blank note row covers the longest note row, Нота: "соль".  — eleven
+// spaces would leave its closing quote and full stop behind.
+constexpr std::int16_t blank_note_row = 15;
+constexpr std::int16_t blank_octave_row = 16;
+
+struct FoundNote {
+    int row = 0;
+    int octave = 0;
+};
+
+// The first reference note, by rows and within a row by octaves, whose
+// divisor is this one; row 0 when there is none.
+FoundNote find_note(const NoteTable& notes, std::int16_t divisor) {
+    for (int row = 1; row <= NoteTable::row_count; ++row) {
+        for (int octave = lowest_octave; octave <= highest_octave; ++octave) {
+            if (note_divisor(notes, row, octave) == divisor) return {row, octave};
+        }
+    }
+    return {};
+}
+
+// The first row's text for a divisor that sounds: its frequency in whole
+// hertz.
+std::string frequency_row(std::int16_t divisor) {
+    std::int32_t hertz = services::round_to_int32(services::checked_divide(timer_clock_hz, divisor));
+    std::string text = join_texts("Частота волны:"_cp866, services::double_to_text(hertz));
+    text = join_texts(text, " Гц."_cp866);
+    return join_texts(text, spaces(40));
+}
+
+void print_note_rows(services::Console& console, const NoteTable& notes, FoundNote note) {
+    std::string text = join_texts("Нота: "_cp866, services::char_text(double_quote));
+    text = join_texts(text, notes.row(note.row).name);
+    text = join_texts(text, services::char_text(double_quote));
+    console.print_text(join_texts(text, ".  "), true);
+    text = join_texts("Номер октавы:"_cp866, services::int_to_text(static_cast<std::int16_t>(note.octave)));
+    console.print_text(join_texts(text, "."), false);
+}
+
+void print_blank_rows(services::Console& console) {
+    console.print_text(spaces(blank_note_row), true);
+    console.print_text(spaces(blank_octave_row), false);
+}
+
+}  // namespace
+
+void draw_status(services::Console& console, SpeakerPorts& speaker, const NoteTable& notes,
+                 std::int16_t current_divisor) {
+    if (current_divisor == 0 || current_divisor == 1) {
+        console.print_text(join_texts("Пауза."_cp866, spaces(24)), true);
+        print_blank_rows(console);
+    } else if (!speaker.speaker_is_on() || current_divisor < lowest_audible_divisor) {
+        console.print_text(join_texts("Звука нет."_cp866, spaces(20)), true);
+        print_blank_rows(console);
+    } else {
+        console.print_text(frequency_row(current_divisor), true);
+        FoundNote note = find_note(notes, current_divisor);
+        if (note.row != 0) {
+            print_note_rows(console, notes, note);
+        } else {
+            print_blank_rows(console);
+        }
+    }
+    // Counted from where the cursor is now, so scrolling at the bottom of
+    // the screen still lands on the first row.
+    console.set_cursor(console.cursor_row() - 2, 1);
+}
+
+}  // namespace sound
