@@ -1,5 +1,6 @@
 #include "sound/status_display.h"
 
+#include <algorithm>
 #include <string>
 
 #include "services/dos_text.h"
@@ -22,10 +23,16 @@ constexpr std::int16_t lowest_audible_divisor = 37;
 constexpr std::int16_t double_quote = 34;
 
 // The trailing spaces of each row erase what a longer earlier text left.
-// The blank note row covers the longest note row, Нота: "соль".  — eleven
-// spaces would leave its closing quote and full stop behind.
-constexpr std::int16_t blank_note_row = 15;
+constexpr std::int16_t blank_note_row = 11;
 constexpr std::int16_t blank_octave_row = 16;
+
+// A row's text followed by its erasing spaces, though never past the right
+// edge: a longer row would wrap and push the status area a row further down
+// the screen with every draw (the frequency row does so on 40 columns).
+std::string padded_row(const services::Console& console, std::string_view text, int count) {
+    int room = std::max(console.screen_width() - services::text_length(text), 0);
+    return join_texts(text, spaces(static_cast<std::int16_t>(std::min(count, room))));
+}
 
 struct FoundNote {
     int row = 0;
@@ -45,11 +52,10 @@ FoundNote find_note(const NoteTable& notes, std::int16_t divisor) {
 
 // The first row's text for a divisor that sounds: its frequency in whole
 // hertz.
-std::string frequency_row(std::int16_t divisor) {
+std::string frequency_row(const services::Console& console, std::int16_t divisor) {
     std::int32_t hertz = services::round_to_int32(services::checked_divide(timer_clock_hz, divisor));
     std::string text = join_texts("Частота волны:"_cp866, services::double_to_text(hertz));
-    text = join_texts(text, " Гц."_cp866);
-    return join_texts(text, spaces(40));
+    return padded_row(console, join_texts(text, " Гц."_cp866), 40);
 }
 
 void print_note_rows(services::Console& console, const NoteTable& notes, FoundNote note) {
@@ -62,8 +68,8 @@ void print_note_rows(services::Console& console, const NoteTable& notes, FoundNo
 }
 
 void print_blank_rows(services::Console& console) {
-    console.print_text(spaces(blank_note_row), true);
-    console.print_text(spaces(blank_octave_row), false);
+    console.print_text(padded_row(console, {}, blank_note_row), true);
+    console.print_text(padded_row(console, {}, blank_octave_row), false);
 }
 
 }  // namespace
@@ -71,13 +77,13 @@ void print_blank_rows(services::Console& console) {
 void draw_status(services::Console& console, SpeakerPorts& speaker, const NoteTable& notes,
                  std::int16_t current_divisor) {
     if (current_divisor == 0 || current_divisor == 1) {
-        console.print_text(join_texts("Пауза."_cp866, spaces(24)), true);
+        console.print_text(padded_row(console, "Пауза."_cp866, 24), true);
         print_blank_rows(console);
     } else if (!speaker.speaker_is_on() || current_divisor < lowest_audible_divisor) {
-        console.print_text(join_texts("Звука нет."_cp866, spaces(20)), true);
+        console.print_text(padded_row(console, "Звука нет."_cp866, 20), true);
         print_blank_rows(console);
     } else {
-        console.print_text(frequency_row(current_divisor), true);
+        console.print_text(frequency_row(console, current_divisor), true);
         FoundNote note = find_note(notes, current_divisor);
         if (note.row != 0) {
             print_note_rows(console, notes, note);
@@ -86,8 +92,11 @@ void draw_status(services::Console& console, SpeakerPorts& speaker, const NoteTa
         }
     }
     // Counted from where the cursor is now, so scrolling at the bottom of
-    // the screen still lands on the first row.
-    console.set_cursor(console.cursor_row() - 2, 1);
+    // the screen still lands on the first row. Output that goes to a file
+    // or a pipe leaves the screen's cursor where it was, and moving it up
+    // at every draw would soon run off the top: the rows simply follow one
+    // another there.
+    if (!console.state().stdout_redirected) console.set_cursor(console.cursor_row() - 2, 1);
 }
 
 }  // namespace sound
