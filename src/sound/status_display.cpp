@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "services/dos_text.h"
 #include "services/float_rules.h"
@@ -18,7 +19,7 @@ using services::operator""_cp866;
 
 namespace {
 
-// Below this divisor the tone is beyond hearing.
+// Below this divisor no frequency is shown: the tone is far beyond hearing.
 constexpr std::int16_t lowest_audible_divisor = 37;
 constexpr std::int16_t double_quote = 34;
 
