@@ -160,9 +160,11 @@ void TunePlayback(benchmark::State& state) {
     std::ofstream(config) << "pcm.!default {\n  type file\n  slave.pcm \"sink\"\n  file \"" << capture.string()
                           << "\"\n  format \"raw\"\n}\npcm.sink {\n  type null\n}\n";
     // 34 lines of 11 ticks: 20.5 seconds, every tone set off by pauses.
+    // The first token, which starts whenever playback does, is a pause,
+    // so that every tone starts on a tick.
     {
         std::ofstream tune(directory / "BENCH.TXT", std::ios::binary);
-        tune << "var:\r\nA=1355\r\nB=2000\r\nC=677\r\nD=4063\r\nP=0\r\nmusic:\r\n";
+        tune << "var:\r\nA=1355\r\nB=2000\r\nC=677\r\nD=4063\r\nP=0\r\nmusic:\r\nP\r\n";
         for (int line = 0; line < 34; ++line) tune << "A,A,P,B,P,C,C,C,P,D,P\r\n";
     }
     // The latency the sound takes on this device.
@@ -232,6 +234,8 @@ void TunePlayback(benchmark::State& state) {
         state.counters["late_min_ms"] = late.front();
         state.counters["late_median_ms"] = late[late.size() / 2];
         state.counters["late_worst_ms"] = late.back();
+        state.counters["late_over_1ms"] =
+            static_cast<double>(std::count_if(late.begin(), late.end(), [](double ms) { return ms > 1.0; }));
     }
     fs::remove_all(directory);
 }
