@@ -4,7 +4,8 @@
 # samples. A tune played through the dialogue must come out with every
 # tone's frequency and every tone's and pause's length as its divisors and
 # ticks say, the status rows must show the sounding tone, and the sound
-# must end in silence both at the end of the run and when a signal ends it.
+# must end in silence at the end of the run, after a stop and when a
+# signal ends it.
 #
 # usage: sound.sh PCTUNE SOUND_CAPTURE
 PCTUNE=$1
@@ -77,6 +78,23 @@ wait_until "the file name prompt after playback" shows_prompt "$file_prompt" 80
 send_keys Enter
 expect_exit 0
 "$SOUND_CAPTURE" "$capture" "${expected[@]}" || fail "the sound of the tune"
+
+# Stopped in the middle of a tone and brought back: the tune plays on to
+# its end.
+at_file_prompt
+send_keys -l TUNE.TXT
+send_keys Enter
+wait_until "the status of divisor 1355" shows_tone
+kill -s TSTP "$(pctune_pid)"
+wait_until "pctune to stop" stopped
+sleep 0.3
+continue_pctune
+wait_until "the end of playback after the stop" shows_wrapped "Подача звука окончена." 80
+send_keys Enter
+wait_until "the file name prompt after playback" shows_prompt "$file_prompt" 80
+send_keys Enter
+expect_exit 0
+"$SOUND_CAPTURE" "$capture" --ends-silent || fail "the sound after a stop"
 
 # Ended by a signal in the middle of a tone: the sound still ends in
 # silence.

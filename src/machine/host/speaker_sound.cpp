@@ -56,7 +56,8 @@ void SpeakerSound::change(machine::SpeakerSignal signal) {
 
 void SpeakerSound::settle() {
     std::unique_lock lock(mutex_);
-    std::int64_t through = floor_divide(units_at(Clock::now()), units_per_sample);
+    // A period on, so that the last step has come to rest.
+    std::int64_t through = floor_divide(units_at(Clock::now()), units_per_sample) + period_frames_;
     auto bound = std::chrono::microseconds(
         static_cast<std::int64_t>(buffer_frames_ + period_frames_) * 1000000 / SpeakerSynth::sample_rate);
     written_.wait_for(lock, bound, [&] { return finished_ || written_through_ >= through; });
