@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "host/raw_samples.h"
 #include "host/tone_segments.h"
 #include "machine/host/alsa_output.h"
 
@@ -130,18 +131,6 @@ double cpu_seconds(pid_t pid) {
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-std::vector<std::int16_t> read_capture(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::vector<std::int16_t> samples(bytes.size() / 2);
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        auto low = static_cast<unsigned char>(bytes[2 * i]);
-        auto high = static_cast<unsigned char>(bytes[2 * i + 1]);
-        samples[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
-    }
-    return samples;
-}
-
 // Milliseconds after the tick boundary before it; a change a hair before
 // its boundary counts as early (negative).
 double lateness(double sample, double latency) {
@@ -218,7 +207,7 @@ void TunePlayback(benchmark::State& state) {
         state.SetIterationTime(played);
 
         std::vector<double> late;
-        for (const ToneSegment& tone : find_tones(read_capture(capture), 8000)) {
+        for (const ToneSegment& tone : find_tones(read_raw_samples(capture.string()), 8000)) {
             if (tone.end - tone.start < 0.005 * rate) continue;  // the speaker check's beep
             late.push_back(lateness(tone.start, latency));
             late.push_back(lateness(tone.end, latency));

@@ -13,11 +13,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "host/raw_samples.h"
 #include "host/tone_segments.h"
 
 namespace {
@@ -33,19 +32,6 @@ struct Expected {
     long divisor;
     long ticks;
 };
-
-bool read_capture(const char* path, std::vector<std::int16_t>& samples) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    samples.resize(bytes.size() / 2);
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        auto low = static_cast<unsigned char>(bytes[2 * i]);
-        auto high = static_cast<unsigned char>(bytes[2 * i + 1]);
-        samples[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
-    }
-    return true;
-}
 
 bool ends_silent(const std::vector<std::int16_t>& samples) {
     constexpr std::size_t last = 240;  // 5 ms
@@ -68,11 +54,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: sound_capture CAPTURE (DIVISOR:TICKS... | --ends-silent)\n");
         return 2;
     }
-    std::vector<std::int16_t> samples;
-    if (!read_capture(argv[1], samples)) {
-        std::printf("cannot read %s\n", argv[1]);
-        return 1;
-    }
+    std::vector<std::int16_t> samples = read_raw_samples(argv[1]);
     std::vector<ToneSegment> tones;
     for (const ToneSegment& tone : find_tones(samples, amplitude)) {
         if (tone.end - tone.start >= shortest_token * rate) tones.push_back(tone);
