@@ -11,6 +11,9 @@ namespace {
 
 constexpr std::int64_t nanoseconds_per_second = 1000000000;
 constexpr std::int64_t units_per_sample = SpeakerSynth::units_per_sample;
+// However large a buffer the device grants, the sound keeps no more than
+// this behind the program.
+constexpr int longest_latency = SpeakerSynth::sample_rate / 20;
 
 std::int64_t floor_divide(std::int64_t value, std::int64_t by) {
     std::int64_t quotient = value / by;
@@ -24,7 +27,8 @@ SpeakerSound::SpeakerSound(std::unique_ptr<SoundOutput> output, Clock::time_poin
       start_(start),
       period_frames_(output_->period_frames()),
       buffer_frames_(output_->buffer_frames()),
-      latency_frames_(std::max(buffer_frames_ - period_frames_, period_frames_)) {
+      latency_frames_(std::clamp(buffer_frames_ - period_frames_, period_frames_,
+                                 std::max(longest_latency, period_frames_))) {
     SignalsBlocked blocked;
     thread_ = std::thread([this] { run(); });
 }

@@ -37,7 +37,8 @@ public:
     // the thread. Once closed, changes are not heard.
     void close();
 
-    // The buffer less one period: room for the thread to wake late.
+    // The buffer less one period, room for the thread to wake late; at
+    // most 50 ms.
     int latency_frames() const { return latency_frames_; }
 
 private:
