@@ -98,7 +98,12 @@ TEST_F(Recorded, FallingBehindLeavesOutWhatIsLate) {
     record->stall_after = 4800;
     record->stall = 300ms;
     start(240, 1920);
-    std::this_thread::sleep_for(450ms);
+    // Past the stall, and some writes after it.
+    auto writes_after_stall = [&] {
+        std::lock_guard lock(record->mutex);
+        return record->stall_after == SIZE_MAX && record->samples.size() > 4800 + 2400;
+    };
+    while (!writes_after_stall()) std::this_thread::sleep_for(10ms);
     change(tone);
     std::this_thread::sleep_for(60ms);
     change(silent);
