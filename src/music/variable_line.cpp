@@ -6,11 +6,7 @@
 
 namespace music {
 
-namespace {
-
 bool is_latin_letter(int code) { return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z'); }
-
-}  // namespace
 
 std::string prepared_line(std::string_view line) {
     return services::to_lower(services::trim_spaces(line));

@@ -15,6 +15,10 @@ inline constexpr std::string_view music_marker = "music:";
 // around them and letter case do not count, a tab does.
 std::string prepared_line(std::string_view line);
 
+// Whether a code is a Latin letter, A to Z or a to z: what a variable's
+// name starts with, and so a music token that names one.
+bool is_latin_letter(int code);
+
 // Whether a prepared line has the shape of a variable line: an "=" somewhere
 // and a Latin letter first.
 bool is_variable_line(std::string_view prepared);

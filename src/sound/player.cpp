@@ -1,14 +1,122 @@
 #include "sound/player.h"
 
+#include <string>
+#include <string_view>
+
+#include "music/format_messages.h"
 #include "music/music_file.h"
+#include "music/music_line.h"
+#include "music/variable_line.h"
+#include "services/dos_text.h"
+#include "services/number_reading.h"
+#include "services/rounding.h"
+#include "services/text_operations.h"
+#include "sound/status_display.h"
 
 namespace sound {
 
-// Closes the channel and reports the end at once; the player proper comes
-// with its own work.
+using services::operator""_cp866;
+
+namespace {
+
+bool is_digit(int code) { return code >= '0' && code <= '9'; }
+bool is_pause(std::int16_t divisor) { return divisor == 0 || divisor == 1; }
+
+void print_line(PlayerContext& p, std::string_view text) { p.console.print_text(text, true); }
+
+void prepare(PlayerContext& p) {
+    print_line(p, {});
+    p.console.print_text("Настраивается PC-динамик для подачи звука... "_cp866, false);
+    p.speaker.speaker_prepare();
+    print_line(p, "Готово."_cp866);
+    print_line(p, "Начинается воспроизведение звука."_cp866);
+}
+
+// The first variable of that name, case and all; none when no variable
+// bears it.
+const music::Variable* find_variable(const music::VariableTable& variables, std::string_view name) {
+    for (const music::Variable& variable : variables.entries) {
+        if (variable.name == name) return &variable;
+    }
+    return nullptr;
+}
+
+// Sets the speaker for a token: a number or a variable's value is a divisor
+// to sound, 0 and 1 are pauses. False for a token that is neither, with its
+// message printed. An empty token has no first character: that failure is
+// raised.
+bool set_token(PlayerContext& p, std::string_view token) {
+    int code = services::first_code(token);
+    if (is_digit(code)) {
+        p.current_divisor = services::round_to_int16(services::read_number(token));
+        if (is_pause(p.current_divisor)) {
+            p.speaker.speaker_off();
+        } else {
+            p.speaker.speaker_tone(p.current_divisor);
+        }
+        return true;
+    }
+    if (music::is_latin_letter(code)) {
+        const music::Variable* variable = find_variable(p.variables, token);
+        if (variable == nullptr) {
+            print_line(p, music::bad_command_message);
+            return false;
+        }
+        if (is_pause(variable->value)) {
+            p.current_divisor = 0;
+            p.speaker.speaker_off();
+        } else {
+            p.current_divisor = variable->value;
+            p.speaker.speaker_tone(p.current_divisor);
+        }
+        return true;
+    }
+    p.files.close_channel(music::music_channel);
+    print_line(p, music::bad_command_message);
+    return false;
+}
+
+// Keeps the token sounding until the tick byte moves on, redrawing the
+// status meanwhile. True when a key (consumed) stopped playback.
+bool hold_token(PlayerContext& p) {
+    const std::uint8_t tick_mark = p.speaker.read_tick_byte();
+    while (p.speaker.read_tick_byte() == tick_mark) {
+        if (!p.console.poll_key().empty()) return true;
+        draw_status(p.console, p.speaker, p.notes, p.current_divisor);
+    }
+    return false;
+}
+
+void stop(PlayerContext& p) {
+    p.files.close_channel(music::music_channel);
+    p.speaker.speaker_off();
+    print_line(p, {});
+    print_line(p, services::join_texts("Подача звука окончена."_cp866, services::spaces(10)));
+    print_line(p, {});
+}
+
+}  // namespace
+
 PlayOutcome play_music_file(PlayerContext context) {
-    context.files.close_channel(music::music_channel);
-    context.speaker.speaker_off();
+    PlayerContext& p = context;
+    prepare(p);
+    // The speaker is never silenced between tokens or lines: equal divisors
+    // in a row sound as one longer tone.
+    while (p.files.at_end_of_file(music::music_channel) == 0) {
+        std::string line = p.files.read_file_line(music::music_channel);
+        if (!music::split_music_line(line, p.tokens)) {
+            print_line(p, music::bad_command_message);
+            return PlayOutcome::BadCommand;
+        }
+        for (const std::string& token : p.tokens.tokens) {
+            if (!set_token(p, token)) return PlayOutcome::BadCommand;
+            if (hold_token(p)) {
+                stop(p);
+                return PlayOutcome::Stopped;
+            }
+        }
+    }
+    stop(p);
     return PlayOutcome::Stopped;
 }
 

@@ -27,7 +27,13 @@ struct PlayerContext {
     std::int16_t& current_divisor;
 };
 
-// Plays the music section of channel 1 from where loading left it.
+// Plays the music section of the music channel from where loading left it,
+// a token a BIOS tick, the status redrawn while each one sounds, until the
+// end of the file or a key; then closes the channel, silences the speaker
+// and says playback is over. A malformed line or token is BadCommand, its
+// message printed and the speaker left as it was, for the dialogue to end
+// the program. Failures (an empty token, a number out of range, a failing
+// read) are raised for the dialogue to route.
 PlayOutcome play_music_file(PlayerContext context);
 
 }  // namespace sound

@@ -26,16 +26,22 @@ TEST(MusicFileDialogue, FormatErrorsEndTheProgramAndGoodFilesPlay) {
         {"a bad variable line", "var:\r\n1=2\r\nmusic:\r\n", {"Ошибка в команде.", ""}},
         {"ending before its music", "var:\r\nA=1\r\n", {"Ошибка в программе.", ""}},
         {"a value out of range", "var:\r\nA=40000\r\nmusic:\r\n", {"Ошибка в программе.", ""}},
-        {"a good file", "var:\r\nA=1355\r\nmusic:\r\nA\r\n", {path_prompt, file_prompt, ""}},
+        {"a good file",
+         "var:\r\nA=1355\r\nmusic:\r\nA\r\n",
+         {"", "Настраивается PC-динамик для подачи звука... Готово.", "Начинается воспроизведение звука.",
+          "Частота волны: 881 Гц.", "Подача звука окончена.", "Номер октавы: 3.", path_prompt, file_prompt, ""}},
     };
     for (const auto& c : cases) {
         vm::VirtualMachine pc;
         std::ofstream(pc.drive_directory() / "SONG.TXT", std::ios::binary) << c.content;
         pc.keyboard.press({' ', 0x39});
-        for (const char* answer : {"", "song.txt", "", ""}) {
+        for (const char* answer : {"", "song.txt"}) {
             pc.keyboard.type(answer);
             pc.keyboard.press(vm::keys::enter);
         }
+        // Due once the tune is over: a key waiting while it plays would stop it.
+        pc.keyboard.press_at_tick(100, vm::keys::enter);
+        pc.keyboard.press_at_tick(100, vm::keys::enter);
         flow::Program program(pc.machine());
         EXPECT_EQ(program.run(), 0) << c.what;
 

@@ -1,0 +1,103 @@
+#include "sound/status_display.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "services/dos_text.h"
+#include "services/float_rules.h"
+#include "services/number_text.h"
+#include "services/rounding.h"
+#include "services/text_operations.h"
+#include "sound/note_divisor.h"
+
+namespace sound {
+
+using services::join_texts;
+using services::spaces;
+using services::operator""_cp866;
+
+namespace {
+
+// Below this divisor no frequency is shown: the tone is far beyond hearing.
+constexpr std::int16_t lowest_audible_divisor = 37;
+constexpr std::int16_t double_quote = 34;
+
+// The trailing spaces of each row erase what a longer earlier text left.
+constexpr std::int16_t blank_note_row = 11;
+constexpr std::int16_t blank_octave_row = 16;
+
+// A row's text followed by its erasing spaces, though never past the right
+// edge: a longer row would wrap and push the status area a row further down
+// the screen with every draw (the frequency row does so on 40 columns).
+std::string padded_row(const services::Console& console, std::string_view text, int count) {
+    int room = std::max(console.screen_width() - services::text_length(text), 0);
+    return join_texts(text, spaces(static_cast<std::int16_t>(std::min(count, room))));
+}
+
+struct FoundNote {
+    int row = 0;
+    int octave = 0;
+};
+
+// The first reference note, by rows and within a row by octaves, whose
+// divisor is this one; row 0 when there is none.
+FoundNote find_note(const NoteTable& notes, std::int16_t divisor) {
+    for (int row = 1; row <= NoteTable::row_count; ++row) {
+        for (int octave = lowest_octave; octave <= highest_octave; ++octave) {
+            if (note_divisor(notes, row, octave) == divisor) return {row, octave};
+        }
+    }
+    return {};
+}
+
+// The first row's text for a divisor that sounds: its frequency in whole
+// hertz.
+std::string frequency_row(const services::Console& console, std::int16_t divisor) {
+    std::int32_t hertz = services::round_to_int32(services::checked_divide(timer_clock_hz, divisor));
+    std::string text = join_texts("Частота волны:"_cp866, services::double_to_text(hertz));
+    return padded_row(console, join_texts(text, " Гц."_cp866), 40);
+}
+
+void print_note_rows(services::Console& console, const NoteTable& notes, FoundNote note) {
+    std::string text = join_texts("Нота: "_cp866, services::char_text(double_quote));
+    text = join_texts(text, notes.row(note.row).name);
+    text = join_texts(text, services::char_text(double_quote));
+    console.print_text(join_texts(text, ".  "), true);
+    text = join_texts("Номер октавы:"_cp866, services::int_to_text(static_cast<std::int16_t>(note.octave)));
+    console.print_text(join_texts(text, "."), false);
+}
+
+void print_blank_rows(services::Console& console) {
+    console.print_text(padded_row(console, {}, blank_note_row), true);
+    console.print_text(padded_row(console, {}, blank_octave_row), false);
+}
+
+}  // namespace
+
+void draw_status(services::Console& console, SpeakerPorts& speaker, const NoteTable& notes,
+                 std::int16_t current_divisor) {
+    if (current_divisor == 0 || current_divisor == 1) {
+        console.print_text(padded_row(console, "Пауза."_cp866, 24), true);
+        print_blank_rows(console);
+    } else if (!speaker.speaker_is_on() || current_divisor < lowest_audible_divisor) {
+        console.print_text(padded_row(console, "Звука нет."_cp866, 20), true);
+        print_blank_rows(console);
+    } else {
+        console.print_text(frequency_row(console, current_divisor), true);
+        FoundNote note = find_note(notes, current_divisor);
+        if (note.row != 0) {
+            print_note_rows(console, notes, note);
+        } else {
+            print_blank_rows(console);
+        }
+    }
+    // Counted from where the cursor is now, so scrolling at the bottom of
+    // the screen still lands on the first row. Output that goes to a file
+    // or a pipe leaves the screen's cursor where it was, and moving it up
+    // at every draw would soon run off the top: the rows simply follow one
+    // another there.
+    if (!console.state().stdout_redirected) console.set_cursor(console.cursor_row() - 2, 1);
+}
+
+}  // namespace sound
