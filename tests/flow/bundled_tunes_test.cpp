@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "music/music_line.h"
 #include "services/console.h"
 #include "services/text_file_input.h"
+#include "sound/note_divisor.h"
+#include "sound/note_table.h"
 
 namespace {
 
@@ -29,9 +32,8 @@ std::vector<fs::path> bundled_tunes() {
 }
 
 // A virtual PC with one bundled tune on its drive, under the tune's own name.
-vm::VirtualMachine& with_tune(vm::VirtualMachine& pc, const fs::path& tune) {
+void with_tune(vm::VirtualMachine& pc, const fs::path& tune) {
     fs::copy_file(tune, pc.drive_directory() / tune.filename());
-    return pc;
 }
 
 bool is_whole_number(const std::string& token) {
@@ -39,14 +41,28 @@ bool is_whole_number(const std::string& token) {
            std::stoi(token) <= 32767;
 }
 
-bool is_declared(const music::VariableTable& variables, const std::string& name) {
-    return std::any_of(variables.entries.begin(), variables.entries.end(),
-                       [&](const music::Variable& variable) { return variable.name == name; });
+// The variable the player takes for a name: the first that bears it.
+const music::Variable* declared(const music::VariableTable& variables, const std::string& name) {
+    const auto found = std::find_if(variables.entries.begin(), variables.entries.end(),
+                                    [&](const music::Variable& variable) { return variable.name == name; });
+    return found == variables.entries.end() ? nullptr : &*found;
+}
+
+// The note names of the tunes' variables, in note table row order: Do3 is
+// row 1, octave 3.
+const char* const note_names[] = {"Do", "Re", "Mi", "Fa", "Sol", "La", "Si"};
+
+sound::NoteTable filled_note_table() {
+    sound::NoteTable notes;
+    sound::fill_note_table(notes);
+    return notes;
 }
 
 struct MusicSection {
     bool loaded = false;
+    music::VariableTable variables;
     std::size_t tokens = 0;
+    std::set<int> divisors;             // every divisor a token sounds
     std::vector<std::string> problems;  // every line and token the player would stop at
 };
 
@@ -57,12 +73,11 @@ MusicSection read_music_section(const fs::path& tune) {
     with_tune(pc, tune);
     services::Console console(pc.machine());
     services::TextFileInput files(pc.dos);
-    music::VariableTable variables;
     const std::string name = tune.filename().string();
 
     MusicSection section;
     files.open_for_input(name, music::music_channel);
-    section.loaded = music::load_music_file(console, files, variables, name);
+    section.loaded = music::load_music_file(console, files, section.variables, name);
     if (!section.loaded) return section;
     music::TokenList list;
     for (int line = 1; files.at_end_of_file(music::music_channel) == 0; ++line) {
@@ -72,7 +87,11 @@ MusicSection read_music_section(const fs::path& tune) {
             continue;
         }
         for (const auto& token : list.tokens) {
-            if (!is_whole_number(token) && !is_declared(variables, token)) {
+            if (is_whole_number(token)) {
+                section.divisors.insert(std::stoi(token));
+            } else if (const auto* variable = declared(section.variables, token)) {
+                section.divisors.insert(variable->value);
+            } else {
                 section.problems.push_back(where + ": \"" + token + "\" is neither a divisor nor a variable");
             }
         }
@@ -88,6 +107,35 @@ TEST_P(BundledTune, EveryLineSplitsAndEveryTokenIsADivisorOrAVariable) {
     ASSERT_TRUE(section.loaded);
     EXPECT_EQ(section.problems, std::vector<std::string>{});
     EXPECT_GT(section.tokens, 0u);
+}
+
+// A variable named after a reference note holds that note's divisor, so the
+// status names the note while it sounds.
+TEST_P(BundledTune, VariablesNamedAfterNotesHoldTheirDivisors) {
+    const MusicSection section = read_music_section(GetParam());
+    ASSERT_TRUE(section.loaded);
+    const sound::NoteTable notes = filled_note_table();
+    for (const auto& variable : section.variables.entries) {
+        for (int row = 1; row <= sound::NoteTable::row_count; ++row) {
+            for (int octave = sound::lowest_octave; octave <= sound::highest_octave; ++octave) {
+                if (variable.name == note_names[row - 1] + std::to_string(octave)) {
+                    EXPECT_EQ(variable.value, sound::note_divisor(notes, row, octave)) << variable.name;
+                }
+            }
+        }
+    }
+}
+
+TEST(BundledTunes, TheScaleSoundsEveryReferenceNote) {
+    const MusicSection section = read_music_section(fs::path(PCTUNE_TUNES_DIR) / "scale.txt");
+    ASSERT_TRUE(section.loaded);
+    const sound::NoteTable notes = filled_note_table();
+    for (int row = 1; row <= sound::NoteTable::row_count; ++row) {
+        for (int octave = sound::lowest_octave; octave <= sound::highest_octave; ++octave) {
+            EXPECT_EQ(section.divisors.count(sound::note_divisor(notes, row, octave)), 1u)
+                << note_names[row - 1] << octave;
+        }
+    }
 }
 
 // The whole program, from the speaker check to the exit: the tune is named
@@ -125,10 +173,10 @@ TEST_P(BundledTune, PlaysToItsEndThroughTheWholeProgram) {
     for (const auto& write : pc.ports.writes()) {
         if (write.tick() >= playback_tick && write.tick() < answers_tick) playback.push_back(write);
     }
-    const auto mode = std::find_if(playback.rbegin(), playback.rend(), [](const vm::PortWrite& write) {
+    const auto mode = std::find_if(playback.begin(), playback.end(), [](const vm::PortWrite& write) {
         return write.port == 0x43 && write.value == 0xB6;
     });
-    ASSERT_NE(mode, playback.rend());
+    ASSERT_NE(mode, playback.end());
     EXPECT_EQ(playback.back().tick() - mode->tick(), section.tokens);
 }
 
