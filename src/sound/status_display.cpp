@@ -28,11 +28,14 @@ constexpr std::int16_t blank_note_row = 11;
 constexpr std::int16_t blank_octave_row = 16;
 
 // A row's text followed by its erasing spaces, though never past the right
-// edge: a longer row would wrap and push the status area a row further down
-// the screen with every draw (the frequency row does so on 40 columns).
+// edge of the screen: a longer row would wrap and push the status area a row
+// further down with every draw (the frequency row does so on 40 columns).
+// Output that goes to a file or a pipe does not wrap and keeps them all.
 std::string padded_row(const services::Console& console, std::string_view text, int count) {
-    int room = std::max(console.screen_width() - services::text_length(text), 0);
-    return join_texts(text, spaces(static_cast<std::int16_t>(std::min(count, room))));
+    if (!console.state().stdout_redirected) {
+        count = std::min(count, std::max(console.screen_width() - services::text_length(text), 0));
+    }
+    return join_texts(text, spaces(static_cast<std::int16_t>(count)));
 }
 
 struct FoundNote {

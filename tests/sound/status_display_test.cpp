@@ -148,21 +148,32 @@ TEST(StatusDisplay, OnFortyColumnsTheRowsFitTheirRows) {
 
 // Redirected output goes to the stream, one row after another (the last row
 // of a draw ends no line, so the next draw follows on it); the screen's
-// cursor stays where it was, so drawing never runs it off the top.
+// cursor stays where it was, so drawing never runs it off the top. Nothing
+// wraps in a stream, so each row keeps all its spaces, however narrow the
+// screen; a frequency row that does not fit after the octave row starts on
+// a line of its own.
 TEST(StatusDisplay, RedirectedOutputGetsTheRowsInTurn) {
-    vm::VirtualMachine pc;
-    pc.streams.redirect_output();
-    services::Console console(pc.machine());
-    console.clear_screen();
-    sound::SpeakerPorts speaker(pc.ports);
-    sound::NoteTable notes;
-    sound::fill_note_table(notes);
-    speaker.speaker_prepare();
-    speaker.speaker_tone(1355);
-    for (int draw = 0; draw < 3; ++draw) sound::draw_status(console, speaker, notes, 1355);
-    const std::string rows = "Частота волны: 881 Гц." + blanks(40) + "\r\nНота: \"ля\".  \r\nНомер октавы: 3.";
-    EXPECT_EQ(pc.streams.output(), services::utf8_to_cp866(rows + rows + rows));
-    EXPECT_EQ(console.state().row, 1);
+    struct Width {
+        int columns;
+        std::string between_draws;
+    };
+    for (const Width& c : {Width{80, ""}, Width{40, "\r\n"}}) {
+        vm::VirtualMachine pc({.columns = c.columns});
+        pc.streams.redirect_output();
+        services::Console console(pc.machine());
+        console.clear_screen();
+        sound::SpeakerPorts speaker(pc.ports);
+        sound::NoteTable notes;
+        sound::fill_note_table(notes);
+        speaker.speaker_prepare();
+        speaker.speaker_tone(1355);
+        for (int draw = 0; draw < 3; ++draw) sound::draw_status(console, speaker, notes, 1355);
+        const std::string rows = "Частота волны: 881 Гц." + blanks(40) + "\r\nНота: \"ля\".  \r\nНомер октавы: 3.";
+        EXPECT_EQ(pc.streams.output(),
+                  services::utf8_to_cp866(rows + c.between_draws + rows + c.between_draws + rows))
+            << c.columns << " columns";
+        EXPECT_EQ(console.state().row, 1) << c.columns << " columns";
+    }
 }
 
 }  // namespace
