@@ -87,18 +87,23 @@ void SpeakerSound::run() {
     wake_.wait_until(lock, start_, [&] { return closing_; });
     for (;;) {
         bool last = closing_;
-        std::int64_t final_at = last ? close_at_ : units_at(Clock::now());
+        std::int64_t now_at = units_at(Clock::now());
+        std::int64_t final_at = last ? close_at_ : now_at;
         taken.swap(pending_);
         lock.unlock();
 
         for (const Change& taken_change : taken) synth.change(taken_change.at, taken_change.signal);
         taken.clear();
         std::int64_t ready = floor_divide(final_at, units_per_sample) - SpeakerSynth::lookahead - synth.position();
-        if (!last && ready > buffer_frames_) {
+        std::int64_t behind = floor_divide(now_at, units_per_sample) - SpeakerSynth::lookahead - synth.position();
+        if (behind > buffer_frames_) {
             // Fallen behind (stopped, starved, a device slower than the
-            // clock): leave out what is too late instead of playing it late.
-            synth.skip(ready - latency_frames_);
-            ready = latency_frames_;
+            // clock): leave out what is too late instead of playing it
+            // late, on the way out as well. What follows still ends at
+            // rest when closing.
+            std::int64_t left_out = behind - latency_frames_;
+            synth.skip(left_out);
+            ready = std::max<std::int64_t>(ready - left_out, latency_frames_);
         }
         while (ready > 0) {
             auto count = static_cast<std::size_t>(std::min<std::int64_t>(ready, buffer_frames_));
