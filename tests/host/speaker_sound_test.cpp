@@ -94,6 +94,23 @@ TEST_F(Recorded, WritesFromItsStartAboutOncePerPeriod) {
     EXPECT_EQ(record->samples_at_drain, record->samples.size());
 }
 
+TEST_F(Recorded, AfterDaysOfRunningStillWritesOncePerPeriod) {
+    // A sound that started 60 hours ago, as at a prompt left over a weekend.
+    start(240, 48000, -60h);
+    std::this_thread::sleep_for(50ms);
+    change(tone);
+    std::this_thread::sleep_for(100ms);
+    change(silent);
+    std::this_thread::sleep_for(50ms);
+    sound->close();
+
+    auto tones = find_tones(record->copy(), amplitude);
+    ASSERT_EQ(tones.size(), 1u);
+    EXPECT_NEAR(tones[0].frequency * rate, 1193180.0 / 1355, 1.0);
+    std::lock_guard lock(record->mutex);
+    EXPECT_LE(record->write_moments.size(), 200u / 5 + 5);
+}
+
 TEST_F(Recorded, FallingBehindLeavesOutWhatIsLate) {
     record->stall_after = 4800;
     record->stall = 300ms;

@@ -45,8 +45,12 @@ std::int64_t SpeakerSound::units_at(Clock::time_point moment) const {
 
 SpeakerSound::Clock::time_point SpeakerSound::moment_of(std::int64_t sample) const {
     std::int64_t since_start = sample - latency_frames_;
-    std::int64_t nanoseconds =
-        (since_start * nanoseconds_per_second + SpeakerSynth::sample_rate - 1) / SpeakerSynth::sample_rate;
+    // In whole seconds first: in nanoseconds at once, the product would
+    // overflow after two days.
+    std::int64_t seconds = floor_divide(since_start, SpeakerSynth::sample_rate);
+    std::int64_t rest = since_start - seconds * SpeakerSynth::sample_rate;
+    std::int64_t nanoseconds = seconds * nanoseconds_per_second +
+                               (rest * nanoseconds_per_second + SpeakerSynth::sample_rate - 1) / SpeakerSynth::sample_rate;
     return start_ + std::chrono::nanoseconds(nanoseconds);
 }
 
