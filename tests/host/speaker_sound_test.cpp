@@ -94,6 +94,23 @@ TEST_F(Recorded, WritesFromItsStartAboutOncePerPeriod) {
     EXPECT_EQ(record->samples_at_drain, record->samples.size());
 }
 
+TEST_F(Recorded, AfterDaysOfRunningStillWritesOncePerPeriod) {
+    // A sound that started 60 hours ago, as at a prompt left over a weekend.
+    start(240, 48000, -60h);
+    std::this_thread::sleep_for(50ms);
+    change(tone);
+    std::this_thread::sleep_for(100ms);
+    change(silent);
+    std::this_thread::sleep_for(50ms);
+    sound->close();
+
+    auto tones = find_tones(record->copy(), amplitude);
+    ASSERT_EQ(tones.size(), 1u);
+    EXPECT_NEAR(tones[0].frequency * rate, 1193180.0 / 1355, 1.0);
+    std::lock_guard lock(record->mutex);
+    EXPECT_LE(record->write_moments.size(), 200u / 5 + 5);
+}
+
 TEST_F(Recorded, FallingBehindLeavesOutWhatIsLate) {
     record->stall_after = 4800;
     record->stall = 300ms;
@@ -117,6 +134,31 @@ TEST_F(Recorded, FallingBehindLeavesOutWhatIsLate) {
     auto tones = find_tones(std::span<const std::int16_t>(samples).subspan(4800), amplitude);
     ASSERT_EQ(tones.size(), 1u);
     EXPECT_NEAR(tones[0].frequency * rate, 1193180.0 / 1355, 1.0);
+}
+
+TEST_F(Recorded, ClosingWhileBehindLeavesOutWhatIsLate) {
+    // Closed during a stall: the tone held meanwhile is not played out
+    // late, stall and all, on the way out.
+    record->stall_after = 2400;
+    record->stall = 300ms;
+    start(240, 1920);
+    Bracket on = change(tone);
+    auto stalling = [&] {
+        std::lock_guard lock(record->mutex);
+        return record->stall_after == SIZE_MAX;
+    };
+    while (!stalling()) std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(100ms);
+    Bracket off = change(silent);
+    sound->close();
+
+    auto samples = record->copy();
+    auto tones = find_tones(samples, amplitude);
+    ASSERT_EQ(tones.size(), 1u);
+    EXPECT_LT(tones[0].end - tones[0].start, off.earliest - on.latest - 0.05 * rate);
+    auto loudest = std::max_element(samples.end() - 240, samples.end(),
+                                    [](std::int16_t a, std::int16_t b) { return std::abs(a) < std::abs(b); });
+    EXPECT_LT(std::abs(*loudest), amplitude / 40);
 }
 
 TEST_F(Recorded, SettlingWaitsUntilTheChangeIsWritten) {

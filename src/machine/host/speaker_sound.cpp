@@ -45,8 +45,12 @@ std::int64_t SpeakerSound::units_at(Clock::time_point moment) const {
 
 SpeakerSound::Clock::time_point SpeakerSound::moment_of(std::int64_t sample) const {
     std::int64_t since_start = sample - latency_frames_;
-    std::int64_t nanoseconds =
-        (since_start * nanoseconds_per_second + SpeakerSynth::sample_rate - 1) / SpeakerSynth::sample_rate;
+    // In whole seconds first: in nanoseconds at once, the product would
+    // overflow after two days.
+    std::int64_t seconds = floor_divide(since_start, SpeakerSynth::sample_rate);
+    std::int64_t rest = since_start - seconds * SpeakerSynth::sample_rate;
+    std::int64_t nanoseconds = seconds * nanoseconds_per_second +
+                               (rest * nanoseconds_per_second + SpeakerSynth::sample_rate - 1) / SpeakerSynth::sample_rate;
     return start_ + std::chrono::nanoseconds(nanoseconds);
 }
 
@@ -87,18 +91,23 @@ void SpeakerSound::run() {
     wake_.wait_until(lock, start_, [&] { return closing_; });
     for (;;) {
         bool last = closing_;
-        std::int64_t final_at = last ? close_at_ : units_at(Clock::now());
+        std::int64_t now_at = units_at(Clock::now());
+        std::int64_t final_at = last ? close_at_ : now_at;
         taken.swap(pending_);
         lock.unlock();
 
         for (const Change& taken_change : taken) synth.change(taken_change.at, taken_change.signal);
         taken.clear();
         std::int64_t ready = floor_divide(final_at, units_per_sample) - SpeakerSynth::lookahead - synth.position();
-        if (!last && ready > buffer_frames_) {
+        std::int64_t behind = floor_divide(now_at, units_per_sample) - SpeakerSynth::lookahead - synth.position();
+        if (behind > buffer_frames_) {
             // Fallen behind (stopped, starved, a device slower than the
-            // clock): leave out what is too late instead of playing it late.
-            synth.skip(ready - latency_frames_);
-            ready = latency_frames_;
+            // clock): leave out what is too late instead of playing it
+            // late, on the way out as well. What follows still ends at
+            // rest when closing.
+            std::int64_t left_out = behind - latency_frames_;
+            synth.skip(left_out);
+            ready = std::max<std::int64_t>(ready - left_out, latency_frames_);
         }
         while (ready > 0) {
             auto count = static_cast<std::size_t>(std::min<std::int64_t>(ready, buffer_frames_));
