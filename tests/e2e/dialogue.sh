@@ -12,9 +12,6 @@ locale=$4
 case $0 in */*) here=${0%/*} ;; *) here=. ;; esac
 source "$here/tmux_session.sh" || exit 1
 
-path_prompt="Путь для просмотра (<Enter> - продолжить дальше)> "
-file_prompt="Имя музыкального файла (<Enter> - выход)> "
-
 start_pctune "$columns" "$rows" LC_ALL="$locale" LANG= LC_CTYPE=
 
 # The check's lines from the top of a cleared screen, each wrapped at the

@@ -9,7 +9,6 @@ PCTUNE=$1
 case $0 in */*) here=${0%/*} ;; *) here=. ;; esac
 source "$here/tmux_session.sh" || exit 1
 
-path_prompt="Путь для просмотра (<Enter> - продолжить дальше)> "
 start=$((${#path_prompt} + 1))  # the column where the typed text starts
 
 start_pctune 80 25

@@ -9,8 +9,6 @@ columns=$2
 case $0 in */*) here=${0%/*} ;; *) here=. ;; esac
 source "$here/tmux_session.sh" || exit 1
 
-path_prompt="Путь для просмотра (<Enter> - продолжить дальше)> "
-
 # listing_is FIRST TEXT...: like rows_are, where FREE stands for any
 # free-space line (its figure is the host's).
 listing_is() {

@@ -10,8 +10,6 @@ columns=$2
 case $0 in */*) here=${0%/*} ;; *) here=. ;; esac
 source "$here/tmux_session.sh" || exit 1
 
-path_prompt="Путь для просмотра (<Enter> - продолжить дальше)> "
-file_prompt="Имя музыкального файла (<Enter> - выход)> "
 files=$(mktemp -d "${TMPDIR:-/tmp}/pctune-e2e-files.XXXXXX")
 trap 'cleanup; rm -rf "$files"' EXIT
 
@@ -25,17 +23,8 @@ music_file() {
 # The speaker check says whether a sound device answered: with one, a
 # sounding token shows its frequency, note and octave; without, "Звука нет.".
 status_shown() {
-    local lines row
-    mapfile -t lines < <(pane_text)
-    for ((row = 0; row + 2 < ${#lines[@]}; row++)); do
-        if [[ "${lines[row]}" == "Частота волны: 881 Гц." && "${lines[row + 1]}" == 'Нота: "ля".' &&
-              "${lines[row + 2]}" == "Номер октавы: 3." ]] ||
-           [[ "${lines[row]}" == "Звука нет." && -z "${lines[row + 1]}" && -z "${lines[row + 2]}" ]]; then
-            status_row=$((row + 1))
-            return 0
-        fi
-    done
-    return 1
+    shows_status_1355 || shows_rows "Звука нет." "" "" || return 1
+    status_row=$found_row
 }
 
 # --- On the terminal: a tune of about a minute, stopped by a key.

@@ -6,8 +6,6 @@
 PCTUNE=$1
 source "$(dirname "$0")/tmux_session.sh"
 
-path_prompt="Путь для просмотра (<Enter> - продолжить дальше)> "
-file_prompt="Имя музыкального файла (<Enter> - выход)> "
 # Each start empties the work directory: the files live beside it.
 files=$(mktemp -d "${TMPDIR:-/tmp}/pctune-e2e-files.XXXXXX")
 trap 'cleanup; rm -rf "$files"' EXIT

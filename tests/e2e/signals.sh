@@ -10,9 +10,6 @@ PCTUNE=$1
 case $0 in */*) here=${0%/*} ;; *) here=. ;; esac
 source "$here/tmux_session.sh" || exit 1
 
-path_prompt="Путь для просмотра (<Enter> - продолжить дальше)> "
-file_prompt="Имя музыкального файла (<Enter> - выход)> "
-
 # pctune at the directory prompt of an 80 x 25 pane with "abc" typed.
 at_prompt() {
     start_pctune 80 25

@@ -30,9 +30,6 @@ pcm.capture_sink {
 }
 CONF
 
-path_prompt="Путь для просмотра (<Enter> - продолжить дальше)> "
-file_prompt="Имя музыкального файла (<Enter> - выход)> "
-
 # The tune opens with a pause so that its first tone starts on a tick;
 # its tones are kept apart by pauses, a tone runs on across line ends, and
 # the long run of A leaves time to read the status rows.
@@ -56,21 +53,10 @@ at_file_prompt() {
     wait_until "the file name prompt" shows_prompt "$file_prompt" 80
 }
 
-# shows_tone: the status rows of divisor 1355, one under the other.
-shows_tone() {
-    local lines i
-    mapfile -t lines < <(pane_text)
-    for ((i = 0; i + 2 < ${#lines[@]}; i++)); do
-        [[ "${lines[i]}" == "Частота волны: 881 Гц." && "${lines[i + 1]}" == 'Нота: "ля".' &&
-            "${lines[i + 2]}" == "Номер октавы: 3." ]] && return 0
-    done
-    return 1
-}
-
 at_file_prompt
 send_keys -l TUNE.TXT
 send_keys Enter
-wait_until "the status of divisor 1355" shows_tone
+wait_until "the status of divisor 1355" shows_status_1355
 wait_until "the end of playback" shows_wrapped "Подача звука окончена." 80
 wait_until "the directory prompt after playback" shows_prompt "$path_prompt" 80
 send_keys Enter
@@ -84,7 +70,7 @@ expect_exit 0
 at_file_prompt
 send_keys -l TUNE.TXT
 send_keys Enter
-wait_until "the status of divisor 1355" shows_tone
+wait_until "the status of divisor 1355" shows_status_1355
 kill -s TSTP "$(pctune_pid)"
 wait_until "pctune to stop" stopped
 sleep 0.3
@@ -101,7 +87,7 @@ expect_exit 0
 at_file_prompt
 send_keys -l TUNE.TXT
 send_keys Enter
-wait_until "the status of divisor 1355" shows_tone
+wait_until "the status of divisor 1355" shows_status_1355
 kill -s TERM "$(pctune_pid)"
 expect_exit 143
 "$SOUND_CAPTURE" "$capture" --ends-silent || fail "the sound after SIGTERM"

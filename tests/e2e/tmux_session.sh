@@ -17,6 +17,11 @@ fi
 work_dir=$(mktemp -d "${TMPDIR:-/tmp}/pctune-e2e.XXXXXX")
 socket="$work_dir/tmux.socket"  # a server of our own, gone with the directory
 
+# The dialogue's two prompts as the pane shows them, with the blank the
+# line input leaves after each.
+path_prompt="Путь для просмотра (<Enter> - продолжить дальше)> "
+file_prompt="Имя музыкального файла (<Enter> - выход)> "
+
 cleanup() {
     tmux -S "$socket" kill-server >/dev/null 2>&1
     rm -rf "$work_dir"
@@ -121,22 +126,32 @@ wrap_text() {
     wrapped+=("${text%"${text##*[! ]}"}")
 }
 
-# shows_wrapped TEXT WIDTH: TEXT stands on consecutive rows from column 1.
-# Sets found_row to the first of those rows, of the lowest such place.
-shows_wrapped() {
-    local text=$1 width=$2
-    wrap_text "$text" "$width"
+# shows_rows TEXT...: the texts stand on consecutive rows, one a row, each
+# the whole row. Sets found_row to the first of those rows, of the lowest
+# such place.
+shows_rows() {
     local lines first
     mapfile -t lines < <(pane_text)
-    for ((first = ${#lines[@]} - ${#wrapped[@]}; first >= 0; first--)); do
+    for ((first = ${#lines[@]} - $#; first >= 0; first--)); do
         local i matched=1
-        for ((i = 0; i < ${#wrapped[@]}; i++)); do
-            [[ "${lines[first + i]}" == "${wrapped[i]}" ]] || { matched=0; break; }
+        for ((i = 0; i < $#; i++)); do
+            [[ "${lines[first + i]}" == "${@:i + 1:1}" ]] || { matched=0; break; }
         done
         ((matched)) && { found_row=$((first + 1)); return 0; }
     done
     return 1
 }
+
+# shows_wrapped TEXT WIDTH: TEXT stands on consecutive rows from column 1.
+# Sets found_row to the first of those rows, of the lowest such place.
+shows_wrapped() {
+    wrap_text "$1" "$2"
+    shows_rows "${wrapped[@]}"
+}
+
+# shows_status_1355: the three status rows of divisor 1355, its frequency,
+# note and octave. Sets found_row to the first.
+shows_status_1355() { shows_rows "Частота волны: 881 Гц." 'Нота: "ля".' "Номер октавы: 3."; }
 
 # shows_prompt TEXT WIDTH: like shows_wrapped, and the cursor stands,
 # visible, right after the lowest TEXT. Sets prompt_row, the row it starts on.
