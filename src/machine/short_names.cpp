@@ -91,18 +91,21 @@ std::optional<std::string> plain_short_name(std::string_view host_name) {
 
 }  // namespace
 
-std::vector<std::string> assign_short_names(const std::vector<std::string>& sorted_host_names) {
+std::vector<std::string> assign_short_names(const std::vector<std::string>& sorted_host_names,
+                                            PendingEvents& events) {
     std::vector<std::string> names(sorted_host_names.size());
     std::set<std::string> taken;
     // Plain names first, so that no alias takes the name of a file that has
     // it by right.
     for (std::size_t at = 0; at < names.size(); ++at) {
+        events.act();
         auto plain = plain_short_name(sorted_host_names[at]);
         if (plain && taken.insert(*plain).second) names[at] = *plain;
     }
     std::map<std::string, unsigned> next_number;  // by the basis's key
     for (std::size_t at = 0; at < names.size(); ++at) {
         if (!names[at].empty()) continue;
+        events.act();
         AliasBasis basis = alias_basis(sorted_host_names[at]);
         unsigned& number = next_number.try_emplace(basis.key(), 1).first->second;
         while (number <= last_alias_number && taken.contains(alias(basis, number))) ++number;
