@@ -74,13 +74,25 @@ std::optional<DosError> list_names(int directory_fd, std::vector<Found>& found, 
     return std::nullopt;
 }
 
+// Sorts, acting on pending events every so many comparisons: a large
+// directory takes tens of milliseconds to sort.
+template <typename T, typename Less>
+void sort_acting(std::vector<T>& items, Less less, PendingEvents& events) {
+    constexpr unsigned comparisons_between_acts = 1024;
+    unsigned count = 0;
+    std::sort(items.begin(), items.end(), [&](const T& a, const T& b) {
+        if (++count % comparisons_between_acts == 0) events.act();
+        return less(a, b);
+    });
+}
+
 }  // namespace
 
 std::optional<DosError> read_host_directory(int directory_fd, std::vector<HostEntry>& entries,
                                             PendingEvents& events) {
     std::vector<Found> found;
     if (auto error = list_names(directory_fd, found, events)) return error;
-    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.host_name < b.host_name; });
+    sort_acting(found, [](const Found& a, const Found& b) { return a.host_name < b.host_name; }, events);
     std::vector<std::string> host_names;
     host_names.reserve(found.size());
     for (const Found& f : found) host_names.push_back(f.host_name);
@@ -92,7 +104,7 @@ std::optional<DosError> read_host_directory(int directory_fd, std::vector<HostEn
         if (names[at].empty()) continue;
         entries.push_back({std::move(found[at].host_name), names[at], padded_name(names[at]), found[at].is_directory});
     }
-    std::sort(entries.begin(), entries.end(), [](const HostEntry& a, const HostEntry& b) { return a.padded < b.padded; });
+    sort_acting(entries, [](const HostEntry& a, const HostEntry& b) { return a.padded < b.padded; }, events);
     return std::nullopt;
 }
 
