@@ -17,8 +17,9 @@ namespace machine {
 // the root. Drives are numbered as DOS numbers them (see DosServices); for
 // any other drive function 36h replies FFFFh and function 47h fails.
 //
-// - Names are shown and looked up as 8.3 names (short_names.h), ASCII case
-//   ignored; dot-files are neither listed nor found.
+// - Names are shown and looked up as 8.3 names (short_names.h), upper case
+//   and found in any case, Cyrillic as Latin; dot-files are neither listed
+//   nor found.
 // - A path leads only through entries listed in the directories on its way,
 //   and "." and ".." never reach the host (path_lookup.h): no spelling gets
 //   out of the directory. Links to files are followed, being the user's own

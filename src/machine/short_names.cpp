@@ -54,7 +54,7 @@ AliasBasis alias_basis(std::string_view host_name) {
             continue;
         }
         auto byte = services::unicode_to_cp866(c);
-        characters += byte && short_name_character(*byte) ? ascii_upper(static_cast<char>(*byte)) : '_';
+        characters += byte && short_name_character(*byte) ? name_upper(static_cast<char>(*byte)) : '_';
     }
     AliasBasis basis;
     auto last_dot = characters.rfind('.');
@@ -76,11 +76,11 @@ std::string alias(const AliasBasis& basis, unsigned number) {
 }
 
 // The host name as an 8.3 name in code page 866, when it is a valid one once
-// its ASCII letters are upper case: "song.txt" is SONG.TXT.
+// its letters are upper case: "song.txt" is SONG.TXT, "песня.txt" ПЕСНЯ.TXT.
 std::optional<std::string> plain_short_name(std::string_view host_name) {
     auto name = services::utf8_to_cp866(host_name);
     if (!name) return std::nullopt;
-    for (char& c : *name) c = ascii_upper(c);
+    for (char& c : *name) c = name_upper(c);
     auto dot = name->find('.');
     if (!valid_field(std::string_view(*name).substr(0, dot), name_width)) return std::nullopt;
     if (dot != std::string::npos && !valid_field(std::string_view(*name).substr(dot + 1), extension_width)) {
