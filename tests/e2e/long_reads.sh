@@ -26,6 +26,20 @@ at_file_prompt() {
     wait_until "the file name prompt" shows_prompt "$file_prompt" 80
 }
 
+# reading FILE: pctune has FILE open.
+reading() {
+    local pid
+    pid=$(pctune_pid) && [[ -n "$pid" ]] || return 1
+    find "/proc/$pid/fd" -lname "$1" 2>/dev/null | grep -q .
+}
+
+# endless FILE TEXT: FILE holds TEXT, then NULs for a terabyte (sparse), or
+# for 4 GB where the file system cannot hold a file that large.
+endless() {
+    printf "$2" > "$1"
+    truncate -s 1T "$1" 2>/dev/null || truncate -s 4G "$1" || fail "cannot make $1"
+}
+
 # ends_on SIGNAL STATUS WHAT: the signal sent to pctune ends it promptly
 # with that status and the terminal given back.
 ends_on() {
@@ -50,22 +64,23 @@ ends_on() {
 # Playing: the first line sounds, then the second never ends.
 for ending in TERM:15 HUP:1 INT:2 QUIT:3; do
     at_file_prompt
-    printf 'var:\r\nA=1355\r\nmusic:\r\nA,A\r\n' > "$work_dir/drive/T.TXT"
-    truncate -s 1T "$work_dir/drive/T.TXT"
+    endless "$work_dir/drive/T.TXT" 'var:\r\nA=1355\r\nmusic:\r\nA,A\r\n'
     send_keys -l T.TXT
     send_keys Enter
     # With a sound device the status names the tone; without, there is none.
     wait_until "the tone's status" eval 'shows_status_1355 || shows_rows "Звука нет." "" ""'
     sleep 0.3  # well into the endless line
+    reading "$work_dir/drive/T.TXT" || fail "T.TXT is not being read"
     ends_on "${ending%:*}" $((128 + ${ending#*:})) "a music line of NULs"
 done
 
 # Loading: the header's line never ends, so nothing plays.
 at_file_prompt
-printf 'var:\r\nA=1355' > "$work_dir/drive/H.TXT"
-truncate -s 1T "$work_dir/drive/H.TXT"
+endless "$work_dir/drive/H.TXT" 'var:\r\nA=1355'
 send_keys -l H.TXT
 send_keys Enter
-sleep 0.5
+wait_until "H.TXT opened" reading "$work_dir/drive/H.TXT"
+sleep 0.3
+reading "$work_dir/drive/H.TXT" || fail "H.TXT is not being read"
 ends_on TERM 143 "a header of NULs"
 echo "PASS"
