@@ -32,11 +32,11 @@ FoundEntry found_entry(std::string name, const struct stat& info) {
 }  // namespace
 
 std::optional<DosError> search_directory(int root_fd, std::string_view pattern, std::uint8_t attribute_mask,
-                                         std::vector<FoundEntry>& found) {
+                                         std::vector<FoundEntry>& found, PendingEvents& events) {
     ResolvedPath where;
-    if (auto error = resolve_path(root_fd, pattern, where)) return error;
+    if (auto error = resolve_path(root_fd, pattern, where, events)) return error;
     std::vector<HostEntry> entries;
-    if (auto error = read_host_directory(where.directory.get(), entries)) return error;
+    if (auto error = read_host_directory(where.directory.get(), entries, events)) return error;
 
     PaddedName wanted = padded_name(where.last);
     bool with_directories = (attribute_mask & file_attribute::directory) != 0;
@@ -50,6 +50,7 @@ std::optional<DosError> search_directory(int root_fd, std::string_view pattern, 
         }
     }
     for (const HostEntry& entry : entries) {
+        events.act();
         if ((entry.is_directory && !with_directories) || !wildcard_match(wanted, entry.padded)) continue;
         // Files through their links, directories never.
         int flags = entry.is_directory ? AT_SYMLINK_NOFOLLOW : 0;

@@ -8,6 +8,7 @@
 
 #include "machine/dos_date_time.h"
 #include "machine/dos_result.h"
+#include "machine/pending_events.h"
 
 namespace machine {
 
@@ -26,6 +27,6 @@ struct FoundEntry {
 // hidden files are never found, since dot-files are not entries at all, and
 // the drive has no volume label. Finding nothing is "file not found".
 std::optional<DosError> search_directory(int root_fd, std::string_view pattern, std::uint8_t attribute_mask,
-                                         std::vector<FoundEntry>& found);
+                                         std::vector<FoundEntry>& found, PendingEvents& events);
 
 }  // namespace machine

@@ -28,10 +28,8 @@ constexpr std::uint8_t access_mode_bits = 0x07;  // 0 read, 1 write, 2 both; the
 
 }  // namespace
 
-DriveC::DriveC(std::filesystem::path root, Keyboard& keyboard) : root_(std::move(root)), console_(keyboard) {
-    root_fd_ = UniqueFd(::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!root_fd_.valid()) root_error_ = errno;
-}
+DriveC::DriveC(HeldDirectory root, Keyboard& keyboard, PendingEvents& events)
+    : root_(std::move(root)), events_(events), console_(keyboard) {}
 
 DosError DriveC::fail(DosError error) {
     last_error_ = extended_error_code(error);
@@ -49,8 +47,8 @@ DosResult<DiskFreeSpace> DriveC::disk_free_space(std::uint8_t drive) {
         return space;
     }
     struct statvfs info {};
-    int result = root_fd_.valid() ? ::fstatvfs(root_fd_.get(), &info) : ::statvfs(root_.c_str(), &info);
-    if (result != 0) {
+    if (!root_.fd.valid()) return fail(dos_error::invalid_drive);
+    if (::fstatvfs(root_.fd.get(), &info) != 0) {
         if (errno == EIO) return fail(dos_error_from_errno(EIO, dos_error::invalid_drive));
         return fail(dos_error::invalid_drive);
     }
@@ -80,14 +78,16 @@ DosResult<std::string> DriveC::current_directory(std::uint8_t drive) {
 void DriveC::set_transfer_address(SearchRecord* record) { transfer_address_ = record; }
 
 DosStatus DriveC::find_first(std::string_view pattern, std::uint8_t attribute_mask) {
-    if (!root_fd_.valid()) return fail(dos_error_from_errno(root_error_, dos_error::path_not_found));
+    if (!root_.readable()) return fail(dos_error_from_errno(root_.error, dos_error::path_not_found));
     std::vector<FoundEntry> found;
-    if (auto error = search_directory(root_fd_.get(), pattern, attribute_mask, found)) return fail(*error);
+    if (auto error = search_directory(root_.fd.get(), pattern, attribute_mask, found, events_)) return fail(*error);
     searches_.start(transfer_area(), std::move(found));
     return DosOk{};
 }
 
 DosStatus DriveC::find_next() {
+    // The program's own loop over a directory's entries.
+    events_.act();
     if (!searches_.next(transfer_area())) return fail(dos_error::no_more_files);
     return DosOk{};
 }
@@ -95,9 +95,9 @@ DosStatus DriveC::find_next() {
 DosResult<std::uint16_t> DriveC::open_file(std::string_view name, std::uint8_t access_mode) {
     // Nothing is ever written, so only reading is granted.
     if ((access_mode & access_mode_bits) != 0) return fail(dos_error::access_denied);
-    if (!root_fd_.valid()) return fail(dos_error_from_errno(root_error_, dos_error::path_not_found));
+    if (!root_.readable()) return fail(dos_error_from_errno(root_.error, dos_error::path_not_found));
     ResolvedPath where;
-    if (auto error = resolve_path(root_fd_.get(), name, where)) return fail(*error);
+    if (auto error = resolve_path(root_.fd.get(), name, where, events_)) return fail(*error);
     if (has_wildcards(where.last)) return fail(dos_error::file_not_found);
 
     PaddedName wanted = padded_name(where.last);
@@ -107,7 +107,7 @@ DosResult<std::uint16_t> DriveC::open_file(std::string_view name, std::uint8_t a
     if (where.last == "..") return fail(where.at_root() ? dos_error::path_not_found : dos_error::access_denied);
 
     std::vector<HostEntry> entries;
-    if (auto error = read_host_directory(where.directory.get(), entries)) return fail(*error);
+    if (auto error = read_host_directory(where.directory.get(), entries, events_)) return fail(*error);
     const HostEntry* entry = find_entry(entries, wanted);
     if (entry == nullptr) return fail(dos_error::file_not_found);
     if (entry->is_directory) return fail(dos_error::access_denied);
@@ -147,6 +147,8 @@ DosResult<std::uint16_t> DriveC::read_host_file(int fd, std::span<std::uint8_t> 
     // As many bytes as asked for, fewer only at the end of the file.
     std::size_t done = 0;
     while (done < buffer.size()) {
+        // Also after an interrupted read: the signal is acted on first.
+        events_.act();
         ssize_t got = ::read(fd, buffer.data() + done, buffer.size() - done);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return fail(dos_error_from_errno(errno, dos_error::access_denied));

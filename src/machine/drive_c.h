@@ -5,7 +5,9 @@
 #include "machine/character_devices.h"
 #include "machine/dos_services.h"
 #include "machine/handle_table.h"
+#include "machine/held_directory.h"
 #include "machine/keyboard.h"
+#include "machine/pending_events.h"
 #include "machine/search_table.h"
 #include "machine/unique_fd.h"
 
@@ -15,8 +17,9 @@ namespace machine {
 // the root. Drives are numbered as DOS numbers them (see DosServices); for
 // any other drive function 36h replies FFFFh and function 47h fails.
 //
-// - Names are shown and looked up as 8.3 names (short_names.h), ASCII case
-//   ignored; dot-files are neither listed nor found.
+// - Names are shown and looked up as 8.3 names (short_names.h), upper case
+//   and found in any case, Cyrillic as Latin; dot-files are neither listed
+//   nor found.
 // - A path leads only through entries listed in the directories on its way,
 //   and "." and ".." never reach the host (path_lookup.h): no spelling gets
 //   out of the directory. Links to files are followed, being the user's own
@@ -28,11 +31,19 @@ namespace machine {
 // - Nothing is ever written: files are opened read-only, and only for
 //   access mode 0.
 //
-// The root is opened once, at start: the drive stays the directory the
-// program was started in even if that is renamed meanwhile.
+// The root is held open from the start, and everything is reached from it:
+// the drive stays the directory the program was started in even if that is
+// renamed meanwhile, and its path may be of any length. A root that could
+// not be opened fails every search and open with the reason.
+//
+// Reading and searching act on pending events as they go (every read call,
+// every directory entry), so that a file or directory without end in sight
+// never keeps them waiting.
 class DriveC : public DosServices {
 public:
-    DriveC(std::filesystem::path root, Keyboard& keyboard);
+    DriveC(HeldDirectory root, Keyboard& keyboard, PendingEvents& events = no_pending_events);
+    DriveC(const std::filesystem::path& root, Keyboard& keyboard)
+        : DriveC(hold_directory(root.c_str()), keyboard) {}
 
     std::uint8_t current_drive() override;
     DosVersion version() override;
@@ -59,9 +70,8 @@ private:
     // Drive 0 is the current drive, 3 is C:.
     static bool is_drive_c(std::uint8_t drive) { return drive == 0 || drive == 3; }
 
-    std::filesystem::path root_;
-    UniqueFd root_fd_;
-    int root_error_ = 0;  // why the root could not be opened
+    HeldDirectory root_;
+    PendingEvents& events_;
     ConsoleInput console_;
     HandleTable handles_;
     SearchTable searches_;

@@ -49,7 +49,7 @@ Kind kind_of(int directory_fd, const dirent& entry, bool& io_error) {
     return S_ISREG(info.st_mode) ? Kind::file : Kind::left_out;
 }
 
-std::optional<DosError> list_names(int directory_fd, std::vector<Found>& found) {
+std::optional<DosError> list_names(int directory_fd, std::vector<Found>& found, PendingEvents& events) {
     // A descriptor of its own, so that reading moves no shared offset.
     int fd = ::openat(directory_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return dos_error_from_errno(errno, dos_error::path_not_found);
@@ -61,6 +61,7 @@ std::optional<DosError> list_names(int directory_fd, std::vector<Found>& found) 
     }
     bool io_error = false;
     for (;;) {
+        events.act();
         errno = 0;
         const dirent* entry = ::readdir(directory.get());
         if (entry == nullptr) break;
@@ -73,16 +74,29 @@ std::optional<DosError> list_names(int directory_fd, std::vector<Found>& found) 
     return std::nullopt;
 }
 
+// Sorts, acting on pending events every so many comparisons: a large
+// directory takes tens of milliseconds to sort.
+template <typename T, typename Less>
+void sort_acting(std::vector<T>& items, Less less, PendingEvents& events) {
+    constexpr unsigned comparisons_between_acts = 1024;
+    unsigned count = 0;
+    std::sort(items.begin(), items.end(), [&](const T& a, const T& b) {
+        if (++count % comparisons_between_acts == 0) events.act();
+        return less(a, b);
+    });
+}
+
 }  // namespace
 
-std::optional<DosError> read_host_directory(int directory_fd, std::vector<HostEntry>& entries) {
+std::optional<DosError> read_host_directory(int directory_fd, std::vector<HostEntry>& entries,
+                                            PendingEvents& events) {
     std::vector<Found> found;
-    if (auto error = list_names(directory_fd, found)) return error;
-    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.host_name < b.host_name; });
+    if (auto error = list_names(directory_fd, found, events)) return error;
+    sort_acting(found, [](const Found& a, const Found& b) { return a.host_name < b.host_name; }, events);
     std::vector<std::string> host_names;
     host_names.reserve(found.size());
     for (const Found& f : found) host_names.push_back(f.host_name);
-    std::vector<std::string> names = assign_short_names(host_names);
+    std::vector<std::string> names = assign_short_names(host_names, events);
 
     entries.clear();
     entries.reserve(found.size());
@@ -90,7 +104,7 @@ std::optional<DosError> read_host_directory(int directory_fd, std::vector<HostEn
         if (names[at].empty()) continue;
         entries.push_back({std::move(found[at].host_name), names[at], padded_name(names[at]), found[at].is_directory});
     }
-    std::sort(entries.begin(), entries.end(), [](const HostEntry& a, const HostEntry& b) { return a.padded < b.padded; });
+    sort_acting(entries, [](const HostEntry& a, const HostEntry& b) { return a.padded < b.padded; }, events);
     return std::nullopt;
 }
 

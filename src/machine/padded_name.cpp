@@ -15,7 +15,7 @@ void fill_field(char* field, std::size_t width, std::string_view text) {
             std::fill(field + at, field + width, '?');
             return;
         }
-        field[at] = ascii_upper(text[at]);
+        field[at] = name_upper(text[at]);
     }
 }
 

@@ -5,11 +5,20 @@
 
 namespace machine {
 
-// DOS upper-cases the ASCII letters of a name and nothing else.
-constexpr char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+// A name's letters as DOS stores and compares them: upper case, the Latin
+// ones and those of code page 866 alike (а..п at A0h-AFh, р..я at E0h-EFh,
+// ё є ї ў at F1h-F7h, each after its capital).
+constexpr char name_upper(char c) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte >= 'a' && byte <= 'z') return static_cast<char>(byte - 'a' + 'A');
+    if (byte >= 0xA0 && byte <= 0xAF) return static_cast<char>(byte - 0x20);
+    if (byte >= 0xE0 && byte <= 0xEF) return static_cast<char>(byte - 0x50);
+    if (byte >= 0xF1 && byte <= 0xF7 && byte % 2 == 1) return static_cast<char>(byte - 1);
+    return c;
+}
 
 // A name as DOS compares names: the name field padded with spaces to 8
-// characters, the extension field to 3, ASCII letters upper case.
+// characters, the extension field to 3, letters upper case.
 struct PaddedName {
     static constexpr std::size_t name_width = 8;
     static constexpr std::size_t extension_width = 3;

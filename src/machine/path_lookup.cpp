@@ -23,10 +23,11 @@ std::optional<DosError> duplicate(int fd, UniqueFd& copy) {
     return std::nullopt;
 }
 
-std::optional<DosError> enter(int directory_fd, std::string_view component, UniqueFd& entered) {
+std::optional<DosError> enter(int directory_fd, std::string_view component, UniqueFd& entered,
+                              PendingEvents& events) {
     if (component.empty() || has_wildcards(component)) return path_not_found();
     std::vector<HostEntry> entries;
-    if (auto error = read_host_directory(directory_fd, entries)) return error;
+    if (auto error = read_host_directory(directory_fd, entries, events)) return error;
     const HostEntry* entry = find_entry(entries, padded_name(component));
     if (entry == nullptr || !entry->is_directory) return path_not_found();
     // O_NOFOLLOW: should the directory have been swapped for a link since
@@ -39,7 +40,8 @@ std::optional<DosError> enter(int directory_fd, std::string_view component, Uniq
 
 }  // namespace
 
-std::optional<DosError> resolve_path(int root_fd, std::string_view dos_path, ResolvedPath& resolved) {
+std::optional<DosError> resolve_path(int root_fd, std::string_view dos_path, ResolvedPath& resolved,
+                                     PendingEvents& events) {
     std::string_view path = dos_path.substr(0, dos_path.find('\0'));
     if (path.size() >= 2 && path[1] == ':') {
         if (path[0] != 'C' && path[0] != 'c') return path_not_found();
@@ -63,7 +65,9 @@ std::optional<DosError> resolve_path(int root_fd, std::string_view dos_path, Res
             continue;
         }
         UniqueFd next;
-        if (auto error = enter(entered.empty() ? root_fd : entered.back().get(), component, next)) return error;
+        if (auto error = enter(entered.empty() ? root_fd : entered.back().get(), component, next, events)) {
+            return error;
+        }
         entered.push_back(std::move(next));
     }
 

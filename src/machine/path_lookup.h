@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "machine/dos_result.h"
+#include "machine/pending_events.h"
 #include "machine/unique_fd.h"
 
 namespace machine {
@@ -26,6 +27,7 @@ struct ResolvedPath {
 // So no spelling reaches a host path outside the root. The path ends at its
 // first zero byte, as DOS strings do. A directory that is not there is
 // "path not found", as is another drive and a network name.
-std::optional<DosError> resolve_path(int root_fd, std::string_view dos_path, ResolvedPath& resolved);
+std::optional<DosError> resolve_path(int root_fd, std::string_view dos_path, ResolvedPath& resolved,
+                                     PendingEvents& events);
 
 }  // namespace machine

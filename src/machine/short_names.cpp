@@ -54,7 +54,7 @@ AliasBasis alias_basis(std::string_view host_name) {
             continue;
         }
         auto byte = services::unicode_to_cp866(c);
-        characters += byte && short_name_character(*byte) ? ascii_upper(static_cast<char>(*byte)) : '_';
+        characters += byte && short_name_character(*byte) ? name_upper(static_cast<char>(*byte)) : '_';
     }
     AliasBasis basis;
     auto last_dot = characters.rfind('.');
@@ -76,11 +76,11 @@ std::string alias(const AliasBasis& basis, unsigned number) {
 }
 
 // The host name as an 8.3 name in code page 866, when it is a valid one once
-// its ASCII letters are upper case: "song.txt" is SONG.TXT.
+// its letters are upper case: "song.txt" is SONG.TXT, "песня.txt" ПЕСНЯ.TXT.
 std::optional<std::string> plain_short_name(std::string_view host_name) {
     auto name = services::utf8_to_cp866(host_name);
     if (!name) return std::nullopt;
-    for (char& c : *name) c = ascii_upper(c);
+    for (char& c : *name) c = name_upper(c);
     auto dot = name->find('.');
     if (!valid_field(std::string_view(*name).substr(0, dot), name_width)) return std::nullopt;
     if (dot != std::string::npos && !valid_field(std::string_view(*name).substr(dot + 1), extension_width)) {
@@ -91,18 +91,21 @@ std::optional<std::string> plain_short_name(std::string_view host_name) {
 
 }  // namespace
 
-std::vector<std::string> assign_short_names(const std::vector<std::string>& sorted_host_names) {
+std::vector<std::string> assign_short_names(const std::vector<std::string>& sorted_host_names,
+                                            PendingEvents& events) {
     std::vector<std::string> names(sorted_host_names.size());
     std::set<std::string> taken;
     // Plain names first, so that no alias takes the name of a file that has
     // it by right.
     for (std::size_t at = 0; at < names.size(); ++at) {
+        events.act();
         auto plain = plain_short_name(sorted_host_names[at]);
         if (plain && taken.insert(*plain).second) names[at] = *plain;
     }
     std::map<std::string, unsigned> next_number;  // by the basis's key
     for (std::size_t at = 0; at < names.size(); ++at) {
         if (!names[at].empty()) continue;
+        events.act();
         AliasBasis basis = alias_basis(sorted_host_names[at]);
         unsigned& number = next_number.try_emplace(basis.key(), 1).first->second;
         while (number <= last_alias_number && taken.contains(alias(basis, number))) ++number;

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "machine/pending_events.h"
+
 namespace machine {
 
 // The 8.3 names shown for the host names of one directory, which come in
@@ -13,6 +15,8 @@ namespace machine {
 // last extension, numbered in that same order so that a directory shows the
 // same names on every run. A name that no alias is left for gets the empty
 // text and stays out of sight.
-std::vector<std::string> assign_short_names(const std::vector<std::string>& sorted_host_names);
+// Acts on pending events at every name, as directories can be large.
+std::vector<std::string> assign_short_names(const std::vector<std::string>& sorted_host_names,
+                                            PendingEvents& events = no_pending_events);
 
 }  // namespace machine

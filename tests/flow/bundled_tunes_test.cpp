@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -62,6 +63,7 @@ struct MusicSection {
     bool loaded = false;
     music::VariableTable variables;
     std::size_t tokens = 0;
+    std::optional<int> first_divisor;   // what the first token sounds
     std::set<int> divisors;             // every divisor a token sounds
     std::vector<std::string> problems;  // every line and token the player would stop at
 };
@@ -87,10 +89,15 @@ MusicSection read_music_section(const fs::path& tune) {
             continue;
         }
         for (const auto& token : list.tokens) {
+            std::optional<int> divisor;
             if (is_whole_number(token)) {
-                section.divisors.insert(std::stoi(token));
+                divisor = std::stoi(token);
             } else if (const auto* variable = declared(section.variables, token)) {
-                section.divisors.insert(variable->value);
+                divisor = variable->value;
+            }
+            if (divisor) {
+                section.divisors.insert(*divisor);
+                if (!section.first_divisor) section.first_divisor = divisor;
             } else {
                 section.problems.push_back(where + ": \"" + token + "\" is neither a divisor nor a variable");
             }
@@ -107,6 +114,15 @@ TEST_P(BundledTune, EveryLineSplitsAndEveryTokenIsADivisorOrAVariable) {
     ASSERT_TRUE(section.loaded);
     EXPECT_EQ(section.problems, std::vector<std::string>{});
     EXPECT_GT(section.tokens, 0u);
+}
+
+// Playback starts somewhere inside a tick, so the first token sounds for
+// only part of one: a pause there lets the first note be heard whole.
+TEST_P(BundledTune, StartsWithAPause) {
+    const MusicSection section = read_music_section(GetParam());
+    ASSERT_TRUE(section.loaded);
+    ASSERT_TRUE(section.first_divisor.has_value());
+    EXPECT_LE(*section.first_divisor, 1) << "the first token sounds " << *section.first_divisor;
 }
 
 // A variable named after a reference note holds that note's divisor, so the

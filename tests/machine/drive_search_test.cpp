@@ -26,14 +26,18 @@ TEST_F(DriveSearch, ShowsHostNamesAsShortNamesAndLeadsBackToTheirFiles) {
     file("Song.txt", "upper");
     file("song.txt", "lower");
     file("песня.txt", "cyrillic");
+    file("Ода к радости.txt", "ode");
     file("日本.txt", "japanese");
     file(".profile", "hidden");
     file(".config/settings", "hidden");
-    EXPECT_EQ(found("*.*"), (Names{"LONGFI~1.TXT", "SONG.TXT", "SONG~1.TXT", "__~1.TXT", std::string("песня.TXT"_cp866)}));
+    EXPECT_EQ(found("*.*"), (Names{"LONGFI~1.TXT", "SONG.TXT", "SONG~1.TXT", "__~1.TXT", std::string("ОДАКРА~1.TXT"_cp866),
+                                   std::string("ПЕСНЯ.TXT"_cp866)}));
     EXPECT_EQ(contents("LONGFI~1.TXT"), "long");
     EXPECT_EQ(contents("song.txt"), "upper") << "Song.txt comes first in byte order";
     EXPECT_EQ(contents("SONG~1.TXT"), "lower");
-    EXPECT_EQ(contents("песня.txt"_cp866), "cyrillic");
+    // Cyrillic names in any case, as Latin ones.
+    for (auto name : {"песня.txt"_cp866, "ПЕСНЯ.TXT"_cp866, "ПеСнЯ.tXt"_cp866}) EXPECT_EQ(contents(name), "cyrillic");
+    for (auto name : {"ОДАКРА~1.TXT"_cp866, "одакра~1.txt"_cp866, "Одакра~1.TXT"_cp866}) EXPECT_EQ(contents(name), "ode");
     EXPECT_EQ(contents("__~1.TXT"), "japanese");
     EXPECT_EQ(contents("Long file name.txt"), std::nullopt) << "long names are not looked up";
     EXPECT_EQ(open_error(".PROFILE"), machine::dos_error::file_not_found);
@@ -60,7 +64,7 @@ TEST_F(DriveSearch, ReturnsEntriesInOrderOfTheirShortNames) {
     directory(".git");
     // By name field, then extension; code page 866 letters after ASCII.
     EXPECT_EQ(found("*.*"), (Names{"A.TXT", "AB.TXT", "AB-C.TXT", "B.TXT", "README", "SONGS", "ZZ",
-                                   std::string("я.TXT"_cp866)}));
+                                   std::string("Я.TXT"_cp866)}));
 }
 
 TEST_F(DriveSearch, FindsDirectoriesOnlyWithTheirAttributeAndHiddenFilesNever) {

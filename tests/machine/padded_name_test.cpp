@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
+#include "services/code_page_866.h"
+#include "services/dos_text.h"
+
 namespace {
+
+using services::operator""_cp866;
 
 struct MatchCase {
     std::string pattern;
@@ -32,11 +39,29 @@ INSTANTIATE_TEST_SUITE_P(
         // '?' also matches the padding, so A?.TXT finds A.TXT.
         MatchCase{"A?.TXT", "A.TXT", true}, MatchCase{"A?.TXT", "AB.TXT", true}, MatchCase{"A?.TXT", "ABC.TXT", false},
         MatchCase{"A?.TXT", "A.TX", false}, MatchCase{"????????", "SONG", true}, MatchCase{"????????", "SONG.TXT", false},
-        // ASCII case does not count; fields are cut to 8 and 3.
+        // Case does not count, Latin or Cyrillic; fields are cut to 8 and 3.
         MatchCase{"song.txt", "SONG.TXT", true}, MatchCase{"SONG.TXT", "SONG.TXZ", false},
+        MatchCase{std::string("одакра~1.txt"_cp866), std::string("ОДАКРА~1.TXT"_cp866), true},
+        MatchCase{std::string("ёлка.тхт"_cp866), std::string("ЁЛКА.ТХТ"_cp866), true},
+        MatchCase{std::string("Я*.*"_cp866), std::string("ярь"_cp866), true},
+        MatchCase{std::string("ЕЛКА"_cp866), std::string("ЁЛКА"_cp866), false},
         MatchCase{"LONGFILENAME.TEXT", "LONGFILE.TEX", true},
         // "." and ".." are matched by patterns that match a blank extension.
         MatchCase{"*.*", ".", true}, MatchCase{"*", "..", true}, MatchCase{"A*", ".", false}));
+
+// Every letter of the code page goes to the capital Unicode gives it, and
+// nothing else changes.
+TEST(PaddedName, UpperCasesEveryLetterOfTheCodePage) {
+    for (int byte = 0; byte < 256; ++byte) {
+        char32_t character = services::cp866_to_unicode(static_cast<std::uint8_t>(byte));
+        char32_t capital = character;
+        if ((character >= U'a' && character <= U'z') || (character >= U'а' && character <= U'я')) capital -= 0x20;
+        if (character >= U'ѐ' && character <= U'џ') capital -= 0x50;
+        auto expected = capital == character ? std::optional<std::uint8_t>(byte) : services::unicode_to_cp866(capital);
+        ASSERT_TRUE(expected.has_value()) << byte;
+        EXPECT_EQ(static_cast<std::uint8_t>(machine::name_upper(static_cast<char>(byte))), *expected) << byte;
+    }
+}
 
 TEST(PaddedName, OrdersByNameFieldThenExtension) {
     // "AB-C.TXT" comes before "AB.TXT" as text, but not by its fields.

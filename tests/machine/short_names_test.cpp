@@ -46,9 +46,11 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"a.b.c", "AB~1.C"}, NameCase{"name.", "NAME~1"}, NameCase{"my song.txt", "MYSONG~1.TXT"},
         // Characters a short name cannot hold become '_'.
         NameCase{"a+b,c;d=e[f]g.txt", "A_B_C_~1.TXT"}, NameCase{"tab\there", "TAB_HE~1"},
-        // UTF-8 names in code page 866, Cyrillic as it is; ASCII alone is upper-cased.
-        NameCase{"песня.txt", std::string("песня.TXT"_cp866)}, NameCase{"Ёлка", std::string("Ёлка"_cp866)},
-        NameCase{"очень длинное имя.txt", std::string("оченьд~1.TXT"_cp866)},
+        // UTF-8 names in code page 866, upper case as Latin ones are.
+        NameCase{"песня.txt", std::string("ПЕСНЯ.TXT"_cp866)}, NameCase{"Ёлка", std::string("ЁЛКА"_cp866)},
+        NameCase{"очень длинное имя.txt", std::string("ОЧЕНЬД~1.TXT"_cp866)},
+        NameCase{"Ода к радости.txt", std::string("ОДАКРА~1.TXT"_cp866)},
+        NameCase{"Ўсё їжак.є", std::string("ЎСЁЇЖА~1.Є"_cp866)},
         // Characters code page 866 lacks, and bytes that are no UTF-8.
         NameCase{"日本.txt", "__~1.TXT"}, NameCase{"naïve.txt", "NA_VE~1.TXT"}, NameCase{"\xff\xfe.txt", "__~1.TXT"},
         NameCase{"☺.txt", "_~1.TXT"}));
@@ -67,6 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Names that differ only in case: the first in byte order keeps the name.
         DirectoryCase{{"song.txt", "Song.txt"}, {"SONG~1.TXT", "SONG.TXT"}},
+        DirectoryCase{{"песня.txt", "Песня.txt"}, {std::string("ПЕСНЯ~1.TXT"_cp866), std::string("ПЕСНЯ.TXT"_cp866)}},
         DirectoryCase{{"readme", "Readme", "README"}, {"README~2", "README~1", "README"}},
         // Numbered in the order of the host names.
         DirectoryCase{{"longname2.txt", "longname1.txt"}, {"LONGNA~2.TXT", "LONGNA~1.TXT"}},

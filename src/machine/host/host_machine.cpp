@@ -7,7 +7,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 
 #include "machine/cell_screen.h"
@@ -21,6 +20,7 @@
 #include "machine/host/signal_watch.h"
 #include "machine/host/signals_blocked.h"
 #include "machine/host/speaker_sound.h"
+#include "machine/host/start_directory.h"
 #include "machine/host/terminal.h"
 #include "machine/host/terminal_keyboard.h"
 #include "machine/host/terminal_screen.h"
@@ -35,23 +35,35 @@ constexpr int detached_columns = 80;  // the screen nobody sees when nothing is 
 constexpr int detached_rows = 25;
 constexpr int exit_status_base = 128;
 
+// The drive's long reads and searches act on signals as they come.
+class SignalEvents final : public machine::PendingEvents {
+public:
+    explicit SignalEvents(SignalWatch& signals) : signals_(signals) {}
+    void act() override { signals_.act(); }
+
+private:
+    SignalWatch& signals_;
+};
+
 class HostPc final : public HostMachine, private SignalActions {
 public:
     // Without a terminal: the screen is only memory and no key ever comes.
-    HostPc(std::unique_ptr<SignalWatch> signals, std::unique_ptr<SoundOutput> sound)
+    HostPc(machine::HeldDirectory drive, std::unique_ptr<SignalWatch> signals, std::unique_ptr<SoundOutput> sound)
         : signals_(std::move(signals)),
+          drive_events_(*signals_),
           streams_(*signals_),
           sound_(start_sound(std::move(sound))),
           ports_(clock_, *signals_, sound_.get()),
           screen_(std::make_unique<machine::CellScreen>(detached_columns, detached_rows)),
           keyboard_(std::make_unique<NoKeyboard>()) {
-        dos_.emplace(std::filesystem::current_path(), *keyboard_);
+        dos_.emplace(std::move(drive), *keyboard_, drive_events_);
         signals_->set_actions(this);
     }
 
-    HostPc(std::unique_ptr<SignalWatch> signals, std::unique_ptr<SoundOutput> sound, std::unique_ptr<Terminal> terminal,
-           TerminalSize size)
+    HostPc(machine::HeldDirectory drive, std::unique_ptr<SignalWatch> signals, std::unique_ptr<SoundOutput> sound,
+           std::unique_ptr<Terminal> terminal, TerminalSize size)
         : signals_(std::move(signals)),
+          drive_events_(*signals_),
           streams_(*signals_),
           sound_(start_sound(std::move(sound))),
           ports_(clock_, *signals_, sound_.get()),
@@ -60,7 +72,7 @@ public:
         terminal_screen_ = screen.get();
         keyboard_ = std::make_unique<TerminalKeyboard>(*terminal_, *screen, clock_, *signals_);
         screen_ = std::move(screen);
-        dos_.emplace(std::filesystem::current_path(), *keyboard_);
+        dos_.emplace(std::move(drive), *keyboard_, drive_events_);
         // Held only where it would land on our screen.
         if (isatty(STDERR_FILENO) == 1) stderr_.hold();
         signals_->set_actions(this);
@@ -134,6 +146,7 @@ private:
     }
 
     std::unique_ptr<SignalWatch> signals_;
+    SignalEvents drive_events_;
     HostClock clock_;
     HostStreams streams_;
     std::unique_ptr<SpeakerSound> sound_;
@@ -163,7 +176,11 @@ std::unique_ptr<HostMachine> HostMachine::start(std::string& problem) {
     // Before curses, which takes only the signals still at their default.
     auto signals = std::make_unique<SignalWatch>();
     crash_guard::install();
-    if (isatty(0) != 1 && isatty(1) != 1) return std::make_unique<HostPc>(std::move(signals), open_sound());
+    std::optional<machine::HeldDirectory> drive = hold_start_directory(problem);
+    if (!drive) return nullptr;
+    if (isatty(0) != 1 && isatty(1) != 1) {
+        return std::make_unique<HostPc>(std::move(*drive), std::move(signals), open_sound());
+    }
 
     // The controlling terminal, not standard output: with either stream
     // redirected the console is still there.
@@ -183,7 +200,8 @@ std::unique_ptr<HostMachine> HostMachine::start(std::string& problem) {
     choose_terminal_encoding();
     std::unique_ptr<Terminal> terminal = Terminal::open(tty, problem);
     if (!terminal) return nullptr;
-    return std::make_unique<HostPc>(std::move(signals), std::move(sound), std::move(terminal), size);
+    return std::make_unique<HostPc>(std::move(*drive), std::move(signals), std::move(sound), std::move(terminal),
+                                    size);
 }
 
 }  // namespace host
