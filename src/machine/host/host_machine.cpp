@@ -22,6 +22,8 @@
 #include "machine/host/signals_blocked.h"
 #include "machine/host/speaker_sound.h"
 #include "machine/host/terminal.h"
+#include "machine/host/terminal_foreground.h"
+#include "machine/host/terminal_growth.h"
 #include "machine/host/terminal_keyboard.h"
 #include "machine/host/terminal_screen.h"
 
@@ -34,13 +36,16 @@ constexpr int least_rows = 25;
 constexpr int detached_columns = 80;  // the screen nobody sees when nothing is a terminal
 constexpr int detached_rows = 25;
 constexpr int exit_status_base = 128;
+// While nothing can stop us (an orphaned process group) the wait for the
+// foreground goes on at this pace rather than spinning.
+constexpr std::chrono::microseconds foreground_recheck{50000};
 
 class HostPc final : public HostMachine, private SignalActions {
 public:
     // Without a terminal: the screen is only memory and no key ever comes.
     HostPc(std::unique_ptr<SignalWatch> signals, std::unique_ptr<SoundOutput> sound)
         : signals_(std::move(signals)),
-          streams_(*signals_),
+          streams_(*signals_, clock_),
           sound_(start_sound(std::move(sound))),
           ports_(clock_, *signals_, sound_.get()),
           screen_(std::make_unique<machine::CellScreen>(detached_columns, detached_rows)),
@@ -52,12 +57,13 @@ public:
     HostPc(std::unique_ptr<SignalWatch> signals, std::unique_ptr<SoundOutput> sound, std::unique_ptr<Terminal> terminal,
            TerminalSize size)
         : signals_(std::move(signals)),
-          streams_(*signals_),
+          streams_(*signals_, clock_),
           sound_(start_sound(std::move(sound))),
           ports_(clock_, *signals_, sound_.get()),
           terminal_(std::move(terminal)) {
         auto screen = std::make_unique<TerminalScreen>(*terminal_, size.columns, size.rows);
         terminal_screen_ = screen.get();
+        streams_.show_while_waiting(terminal_screen_);
         keyboard_ = std::make_unique<TerminalKeyboard>(*terminal_, *screen, clock_, *signals_);
         screen_ = std::move(screen);
         dos_.emplace(std::filesystem::current_path(), *keyboard_);
@@ -172,11 +178,26 @@ std::unique_ptr<HostMachine> HostMachine::start(std::string& problem) {
         problem = "cannot open the terminal: " + std::string(std::strerror(errno));
         return nullptr;
     }
-    TerminalSize size = terminal_size(tty);
-    if (size.columns < least_columns || size.rows < least_rows) {
+    // Started in the background: stopped as a job that wants the terminal
+    // is, until brought to the foreground; a signal meanwhile is acted on,
+    // so kill %1 ends it.
+    while (!in_foreground(tty)) {
+        stop_for_terminal();
+        signals->wait(-1, 0, foreground_recheck);
+    }
+    if (!Terminal::type_fits(tty, problem)) {
         ::close(tty);
-        problem = "the terminal needs at least " + std::to_string(least_columns) + " columns and " +
-                  std::to_string(least_rows) + " rows";
+        return nullptr;
+    }
+    const TerminalSize least{least_columns, least_rows};
+    auto fits = [&](TerminalSize size) { return size.columns >= least.columns && size.rows >= least.rows; };
+    TerminalSize size = terminal_size(tty);
+    if (!fits(size)) size = grow_terminal(tty, size, least, *signals);
+    if (!fits(size)) {
+        ::close(tty);
+        problem = "the terminal is " + std::to_string(size.columns) + "\u00D7" + std::to_string(size.rows) +
+                  "; it needs at least " + std::to_string(least.columns) + " columns and " +
+                  std::to_string(least.rows) + " rows";
         return nullptr;
     }
     std::unique_ptr<SoundOutput> sound = open_sound();

@@ -9,17 +9,13 @@
 
 namespace host {
 
-namespace {
-// The longest a poll for a key may keep the program: short enough for any
-// waiting loop, long enough that polling does not keep a core busy.
-constexpr std::chrono::microseconds poll_wait{1000};
-}  // namespace
-
 TerminalKeyboard::TerminalKeyboard(Terminal& terminal, TerminalScreen& screen, const HostClock& clock,
                                    SignalWatch& signals)
     : terminal_(terminal), screen_(screen), clock_(clock), signals_(signals) {}
 
 void TerminalKeyboard::read_available() {
+    // What is typed while the shell has the terminal is the shell's.
+    if (!terminal_.taken()) return;
     while (std::optional<DecodedKey> decoded = terminal_.read_key()) {
         switch (decoded->outcome) {
             case KeyOutcome::Key: keys_.push_back(decoded->key); break;
@@ -30,7 +26,7 @@ void TerminalKeyboard::read_available() {
 }
 
 void TerminalKeyboard::wait_for_input(std::chrono::microseconds timeout) {
-    short ready = signals_.wait(terminal_.fd(), POLLIN, timeout);
+    short ready = signals_.wait(terminal_.taken() ? terminal_.fd() : -1, POLLIN, timeout);
     if ((ready & (POLLHUP | POLLERR | POLLNVAL)) != 0) throw std::runtime_error("the terminal has gone away");
 }
 
@@ -39,9 +35,8 @@ bool TerminalKeyboard::key_waiting() {
     screen_.refresh_if_due();
     read_available();
     if (!keys_.empty()) return true;
-    // Nothing yet: rest for a moment, but never past the next tick, which
-    // the program may be waiting for as well.
-    wait_for_input(std::min(poll_wait, clock_.until_next_tick()));
+    // Nothing yet: rest for a moment.
+    wait_for_input(clock_.poll_rest());
     read_available();
     return !keys_.empty();
 }
