@@ -266,9 +266,6 @@ bool Terminal::follow_size() {
 }
 
 void Terminal::give_back(const machine::CellPosition* cursor) {
-    // From the background too (a stopped job ended by kill %1): the modes
-    // go back and the process goes on to its end instead of stopping.
-    TerminalStopsHeld held;
     crash_guard::disarm_terminal();
     curs_set(1);
     endwin();

@@ -28,13 +28,4 @@ bool in_foreground(int tty_fd) {
 
 void stop_for_terminal() { std::raise(SIGTTOU); }
 
-TerminalStopsHeld::TerminalStopsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    sigaddset(&held, SIGTTOU);
-    pthread_sigmask(SIG_BLOCK, &held, &previous_);
-}
-
-TerminalStopsHeld::~TerminalStopsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-
 }  // namespace host

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <signal.h>
-
 namespace host {
 
 // Whether setting the terminal's modes would go through, not stop the
@@ -13,18 +11,5 @@ bool in_foreground(int tty_fd);
 // terminal's modes (the shell says "Stopped (tty output)"). Returns once it
 // is continued, or at once where nothing can stop it (an orphaned group).
 void stop_for_terminal();
-
-// While one lives, setting the terminal's modes or writing to it from the
-// background cannot stop this thread: an ending run must end.
-class TerminalStopsHeld {
-public:
-    TerminalStopsHeld();
-    ~TerminalStopsHeld();
-    TerminalStopsHeld(const TerminalStopsHeld&) = delete;
-    TerminalStopsHeld& operator=(const TerminalStopsHeld&) = delete;
-
-private:
-    sigset_t previous_;
-};
 
 }  // namespace host

@@ -26,7 +26,16 @@ void TerminalKeyboard::read_available() {
 }
 
 void TerminalKeyboard::wait_for_input(std::chrono::microseconds timeout) {
-    short ready = signals_.wait(terminal_.taken() ? terminal_.fd() : -1, POLLIN, timeout);
+    signals_.act();
+    if (!terminal_.taken()) {
+        // The shell has the terminal: wait for the signal that gives it
+        // back, but look again now and then, since one acted on inside the
+        // wait would leave us waiting on nothing.
+        constexpr std::chrono::microseconds recheck{100000};
+        signals_.wait(-1, 0, timeout.count() < 0 ? recheck : std::min(timeout, recheck));
+        return;
+    }
+    short ready = signals_.wait(terminal_.fd(), POLLIN, timeout);
     if ((ready & (POLLHUP | POLLERR | POLLNVAL)) != 0) throw std::runtime_error("the terminal has gone away");
 }
 
