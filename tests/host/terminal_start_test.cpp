@@ -1,11 +1,7 @@
 // What happens on the terminal before the program takes it: the type is
 // checked without a byte sent, and a terminal one row short is asked to
 // grow.
-#include <fcntl.h>
-#include <pty.h>
-#include <sys/ioctl.h>
 #include <termios.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -17,33 +13,23 @@
 #include "machine/host/signal_watch.h"
 #include "machine/host/terminal.h"
 #include "machine/host/terminal_growth.h"
+#include "pseudo_terminal.h"
 
 namespace {
 
 // A bare pseudo-terminal: nothing has taken it.
 struct BarePty {
     BarePty(int columns, int rows) {
-        winsize size{};
-        size.ws_col = static_cast<unsigned short>(columns);
-        size.ws_row = static_cast<unsigned short>(rows);
-        if (openpty(&master, &slave, nullptr, nullptr, &size) == 0) fcntl(master, F_SETFL, O_NONBLOCK);
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return;
+        fcntl(master, F_SETFL, O_NONBLOCK);
+        resize(columns, rows);
     }
     ~BarePty() {
         if (master >= 0) close(master);
         if (slave >= 0) close(slave);
     }
-    std::string sent() {
-        std::string bytes;
-        char buffer[256];
-        for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(got));
-        return bytes;
-    }
-    void resize(int columns, int rows) {
-        winsize size{};
-        size.ws_col = static_cast<unsigned short>(columns);
-        size.ws_row = static_cast<unsigned short>(rows);
-        ioctl(master, TIOCSWINSZ, &size);
-    }
+    std::string sent() { return pty_sent(master); }
+    void resize(int columns, int rows) { pty_resize(master, columns, rows); }
     int master = -1;
     int slave = -1;
 };
