@@ -2,7 +2,8 @@
 # pctune as a background job of an interactive shell: it stops rather than
 # take the terminal from the shell, wherever it is when that happens (at
 # the start, or continued with bg after a stop), and kill %1 ends it with
-# 143 there, leaving the terminal's settings as the shell had them.
+# 143 there, leaving the terminal's settings as the shell had them; fg
+# brings it back. Where nothing could bring it to the foreground it ends.
 #
 # usage: background.sh PCTUNE
 PCTUNE=$(realpath "$1")
@@ -57,6 +58,17 @@ wait_until "the job to stop" job_stopped
 pane_text | grep -q "^before pctune" || fail "started: the screen was cleared"
 pane_lacks "Проверяется" || fail "started: the program drew its screen"
 killed_from_the_background "started in the background"
+
+# Started in the background of a group nothing can bring to the foreground
+# (its shell has gone): the terminal can never be pctune's, so it says so
+# and ends, the screen untouched.
+start_shell
+shell "echo 'before pctune'; ( ( $(printf %q "$PCTUNE") 2> ../stderr; echo \$? > ../status ) & )"
+wait_until "pctune to end" test -s "$work_dir/status"
+[[ "$(cat "$work_dir/status")" == 1 ]] || fail "orphaned: exit status $(cat "$work_dir/status")"
+[[ "$(cat "$work_dir/stderr")" == "pctune: the terminal belongs to another job, and nothing can bring this one to the foreground" ]] ||
+    fail "orphaned: unexpected standard error"
+pane_text | grep -q "^before pctune" || fail "orphaned: the screen was cleared"
 
 # Stopped at the directory prompt, then continued in the background with bg:
 # it stops again, the screen left to the shell.

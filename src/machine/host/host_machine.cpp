@@ -36,9 +36,6 @@ constexpr int least_rows = 25;
 constexpr int detached_columns = 80;  // the screen nobody sees when nothing is a terminal
 constexpr int detached_rows = 25;
 constexpr int exit_status_base = 128;
-// While nothing can stop us (an orphaned process group) the wait for the
-// foreground goes on at this pace rather than spinning.
-constexpr std::chrono::microseconds foreground_recheck{50000};
 
 class HostPc final : public HostMachine, private SignalActions {
 public:
@@ -182,8 +179,12 @@ std::unique_ptr<HostMachine> HostMachine::start(std::string& problem) {
     // is, until brought to the foreground; a signal meanwhile is acted on,
     // so kill %1 ends it.
     while (!in_foreground(tty)) {
-        stop_for_terminal();
-        signals->wait(-1, 0, foreground_recheck);
+        if (!stop_for_terminal(tty)) {
+            ::close(tty);
+            problem = "the terminal belongs to another job, and nothing can bring this one to the foreground";
+            return nullptr;
+        }
+        signals->act();
     }
     if (!Terminal::type_fits(tty, problem)) {
         ::close(tty);

@@ -298,8 +298,7 @@ void Terminal::resume() {
         // now, curses would stop the process inside its own loop, where no
         // signal is acted on; stopped here, kill %1 still ends it.
         suspended_ = true;
-        stop_for_terminal();
-        return;
+        if (!stop_for_terminal(fd_) || !in_foreground(fd_)) return;
     }
     // Also after a stop we did not ask for: the shell may have set the
     // terminal its own way meanwhile.

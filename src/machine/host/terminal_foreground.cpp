@@ -1,7 +1,9 @@
 #include "machine/host/terminal_foreground.h"
 
+#include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 namespace host {
@@ -26,6 +28,13 @@ bool in_foreground(int tty_fd) {
     return foreground == getpgrp() || !stops_process(SIGTTOU);
 }
 
-void stop_for_terminal() { std::raise(SIGTTOU); }
+bool stop_for_terminal(int tty_fd) {
+    termios modes{};
+    if (tcgetattr(tty_fd, &modes) != 0) return false;
+    // Setting the modes the terminal has changes nothing, and from the
+    // background it is what the system stops a job for, or refuses.
+    if (tcsetattr(tty_fd, TCSANOW, &modes) == 0) return true;  // in the foreground meanwhile
+    return errno == EINTR;  // continued, and the signal noted
+}
 
 }  // namespace host

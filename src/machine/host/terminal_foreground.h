@@ -8,8 +8,9 @@ namespace host {
 bool in_foreground(int tty_fd);
 
 // Stops the process as the system stops a background job that sets the
-// terminal's modes (the shell says "Stopped (tty output)"). Returns once it
-// is continued, or at once where nothing can stop it (an orphaned group).
-void stop_for_terminal();
+// terminal's modes (the shell says "Stopped (tty output)"), until it is
+// continued. False when the system will not stop it, since nothing could
+// continue it (an orphaned process group): the terminal can never be ours.
+bool stop_for_terminal(int tty_fd);
 
 }  // namespace host
