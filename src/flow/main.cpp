@@ -6,8 +6,10 @@
 
 #include "flow/program.h"
 #include "machine/host/host_machine.h"
+#include "machine/host/host_streams.h"
 
 int main() {
+    host::open_closed_standard_descriptors();
     std::string problem;
     std::unique_ptr<host::HostMachine> pc = host::HostMachine::start(problem);
     if (!pc) {

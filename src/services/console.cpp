@@ -206,6 +206,8 @@ void Console::set_cursor(int row, int column) {
 
 std::string Console::poll_key() {
     if (state_.stdin_redirected) {
+        // A pipe may have nothing yet: that is no key, as with a keyboard.
+        if (!machine_.streams.input_ready()) return {};
         auto byte = machine_.streams.read_input_byte();
         if (!byte) throw ProgramEnd{0};
         return std::string(1, static_cast<char>(*byte));

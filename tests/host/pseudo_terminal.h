@@ -12,6 +12,25 @@
 
 #include "machine/host/terminal.h"
 
+// What a program has sent to a pseudo-terminal, read on its master side
+// (which must not block).
+inline std::string pty_sent(int master) {
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;) {
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    return bytes;
+}
+
+// The user resizes the window of a pseudo-terminal.
+inline void pty_resize(int master, int columns, int rows) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ioctl(master, TIOCSWINSZ, &size);
+}
+
 // A terminal of a given type and size on a pseudo-terminal, as the user's
 // terminal emulator would have it: what is written to the master side is
 // typed, what the program sends the terminal can be read back from it.
@@ -47,22 +66,10 @@ public:
     }
 
     // What the terminal has been sent since the last call.
-    std::string output() {
-        std::string bytes;
-        char buffer[4096];
-        for (ssize_t got; (got = read(master_, buffer, sizeof buffer)) > 0;) {
-            bytes.append(buffer, static_cast<std::size_t>(got));
-        }
-        return bytes;
-    }
+    std::string output() { return pty_sent(master_); }
 
     // The user resizes the terminal's window.
-    void resize(int columns, int rows) {
-        winsize size{};
-        size.ws_row = static_cast<unsigned short>(rows);
-        size.ws_col = static_cast<unsigned short>(columns);
-        ioctl(master_, TIOCSWINSZ, &size);
-    }
+    void resize(int columns, int rows) { pty_resize(master_, columns, rows); }
 
 private:
     int master_ = -1;

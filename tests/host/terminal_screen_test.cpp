@@ -142,4 +142,21 @@ TEST(TerminalScreen, BelowTextIsWhereAShellWouldGoOn) {
     EXPECT_EQ(t.screen->below_text(), (machine::CellPosition{26, 1}));
 }
 
+// While the shell has the terminal nothing is drawn or rung, since curses
+// would take the terminal back to do it; what was written meanwhile comes
+// at the first refresh after.
+TEST(TerminalScreen, NothingReachesATerminalGivenBack) {
+    ScreenOnTerminal t("xterm-256color");
+    ASSERT_TRUE(t.pty.ready()) << t.pty.problem();
+    t.refreshed();
+    t.pty.terminal().suspend(nullptr);
+    t.pty.output();
+    t.screen->put(3, 1, "written while stopped", grey);
+    t.screen->bell();
+    EXPECT_EQ(t.refreshed(), "");
+    t.pty.terminal().resume();
+    t.screen->redraw();
+    EXPECT_TRUE(contains(t.refreshed(), "written while stopped"));
+}
+
 }  // namespace

@@ -22,6 +22,8 @@
 #include "machine/host/speaker_sound.h"
 #include "machine/host/start_directory.h"
 #include "machine/host/terminal.h"
+#include "machine/host/terminal_foreground.h"
+#include "machine/host/terminal_growth.h"
 #include "machine/host/terminal_keyboard.h"
 #include "machine/host/terminal_screen.h"
 
@@ -51,7 +53,7 @@ public:
     HostPc(machine::HeldDirectory drive, std::unique_ptr<SignalWatch> signals, std::unique_ptr<SoundOutput> sound)
         : signals_(std::move(signals)),
           drive_events_(*signals_),
-          streams_(*signals_),
+          streams_(*signals_, clock_),
           sound_(start_sound(std::move(sound))),
           ports_(clock_, *signals_, sound_.get()),
           screen_(std::make_unique<machine::CellScreen>(detached_columns, detached_rows)),
@@ -64,12 +66,13 @@ public:
            std::unique_ptr<Terminal> terminal, TerminalSize size)
         : signals_(std::move(signals)),
           drive_events_(*signals_),
-          streams_(*signals_),
+          streams_(*signals_, clock_),
           sound_(start_sound(std::move(sound))),
           ports_(clock_, *signals_, sound_.get()),
           terminal_(std::move(terminal)) {
         auto screen = std::make_unique<TerminalScreen>(*terminal_, size.columns, size.rows);
         terminal_screen_ = screen.get();
+        streams_.show_while_waiting(terminal_screen_);
         keyboard_ = std::make_unique<TerminalKeyboard>(*terminal_, *screen, clock_, *signals_);
         screen_ = std::move(screen);
         dos_.emplace(std::move(drive), *keyboard_, drive_events_);
@@ -189,11 +192,30 @@ std::unique_ptr<HostMachine> HostMachine::start(std::string& problem) {
         problem = "cannot open the terminal: " + std::string(std::strerror(errno));
         return nullptr;
     }
-    TerminalSize size = terminal_size(tty);
-    if (size.columns < least_columns || size.rows < least_rows) {
+    // Started in the background: stopped as a job that wants the terminal
+    // is, until brought to the foreground; a signal meanwhile is acted on,
+    // so kill %1 ends it.
+    while (!in_foreground(tty)) {
+        if (!stop_for_terminal(tty)) {
+            ::close(tty);
+            problem = "the terminal belongs to another job, and nothing can bring this one to the foreground";
+            return nullptr;
+        }
+        signals->act();
+    }
+    if (!Terminal::type_fits(tty, problem)) {
         ::close(tty);
-        problem = "the terminal needs at least " + std::to_string(least_columns) + " columns and " +
-                  std::to_string(least_rows) + " rows";
+        return nullptr;
+    }
+    const TerminalSize least{least_columns, least_rows};
+    auto fits = [&](TerminalSize size) { return size.columns >= least.columns && size.rows >= least.rows; };
+    TerminalSize size = terminal_size(tty);
+    if (!fits(size)) size = grow_terminal(tty, size, least, *signals);
+    if (!fits(size)) {
+        ::close(tty);
+        problem = "the terminal is " + std::to_string(size.columns) + "\u00D7" + std::to_string(size.rows) +
+                  "; it needs at least " + std::to_string(least.columns) + " columns and " +
+                  std::to_string(least.rows) + " rows";
         return nullptr;
     }
     std::unique_ptr<SoundOutput> sound = open_sound();

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "machine/host/crash_guard.h"
+#include "machine/host/terminal_foreground.h"
 
 namespace host {
 
@@ -101,6 +102,37 @@ std::unique_ptr<Terminal> Terminal::open(int tty_fd, std::string& problem) {
     return terminal;
 }
 
+namespace {
+
+std::string unknown_type_problem() {
+    const char* type = std::getenv("TERM");
+    if (type == nullptr || *type == '\0') return "TERM is not set: the type of the terminal is not known";
+    return std::string("the terminal type ") + type + " is not known";
+}
+
+}  // namespace
+
+bool Terminal::type_fits(int tty_fd, std::string& problem) {
+    int found = 0;
+    if (setupterm(nullptr, tty_fd, &found) != OK) {
+        problem = unknown_type_problem();
+        return false;
+    }
+    // Curses could run a terminal without these, but rows would run
+    // together and nothing would stand where the program puts it.
+    std::string missing;
+    if (capability("cup") == nullptr) missing = "cursor addressing (cup)";
+    if (capability("clear") == nullptr && capability("ed") == nullptr) {
+        if (!missing.empty()) missing += " and ";
+        missing += "clearing the screen (clear or ed)";
+    }
+    del_curterm(cur_term);
+    if (missing.empty()) return true;
+    const char* type = std::getenv("TERM");
+    problem = std::string("the terminal type ") + (type != nullptr ? type : "") + " lacks " + missing;
+    return false;
+}
+
 bool Terminal::start(std::string& problem) {
     tcgetattr(fd_, &shell_modes_);
     // The size the terminal reports, as terminal_size saw it, over LINES
@@ -108,12 +140,7 @@ bool Terminal::start(std::string& problem) {
     use_tioctl(TRUE);
     screen_ = newterm(nullptr, file_, file_);
     if (screen_ == nullptr) {
-        const char* type = std::getenv("TERM");
-        if (type == nullptr || *type == '\0') {
-            problem = "TERM is not set: the type of the terminal is not known";
-        } else {
-            problem = std::string("the terminal type ") + type + " is not known";
-        }
+        problem = unknown_type_problem();
         return false;
     }
     open_ = true;
@@ -266,6 +293,13 @@ void Terminal::suspend(const machine::CellPosition* cursor) {
 
 void Terminal::resume() {
     if (!open_) return;
+    if (!in_foreground(fd_)) {
+        // Continued in the background: the shell has the terminal. Taken
+        // now, curses would stop the process inside its own loop, where no
+        // signal is acted on; stopped here, kill %1 still ends it.
+        suspended_ = true;
+        if (!stop_for_terminal(fd_) || !in_foreground(fd_)) return;
+    }
     // Also after a stop we did not ask for: the shell may have set the
     // terminal its own way meanwhile.
     reset_prog_mode();

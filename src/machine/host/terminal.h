@@ -23,12 +23,19 @@ public:
     // Takes over the terminal open on tty_fd (which it then owns). Nullptr
     // with the reason in problem when curses cannot drive it.
     static std::unique_ptr<Terminal> open(int tty_fd, std::string& problem);
+    // Whether the type TERM names is known and can show the screen (it
+    // addresses the cursor and clears); else false with the reason in
+    // problem. Sends nothing and sets nothing.
+    static bool type_fits(int tty_fd, std::string& problem);
 
     ~Terminal();
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
     int fd() const { return fd_; }
+    // Whether the terminal is the program's now: open, not given back for a
+    // while. Nothing may be drawn or read otherwise.
+    bool taken() const { return open_ && !suspended_; }
 
     // The next key the terminal has sent, decoded; nothing when none is
     // there. Never waits, except for the rest of a key's sequence.
@@ -52,7 +59,9 @@ public:
     void close(const machine::CellPosition* cursor = nullptr);
     // Gives the terminal back for a while, as close does ...
     void suspend(const machine::CellPosition* cursor);
-    // ... and takes it again; the whole screen must be drawn anew.
+    // ... and takes it again; the whole screen must be drawn anew. From
+    // the background the process stops instead, as a job that wants the
+    // terminal does, and the terminal stays given back.
     void resume();
 
 private:

@@ -9,17 +9,13 @@
 
 namespace host {
 
-namespace {
-// The longest a poll for a key may keep the program: short enough for any
-// waiting loop, long enough that polling does not keep a core busy.
-constexpr std::chrono::microseconds poll_wait{1000};
-}  // namespace
-
 TerminalKeyboard::TerminalKeyboard(Terminal& terminal, TerminalScreen& screen, const HostClock& clock,
                                    SignalWatch& signals)
     : terminal_(terminal), screen_(screen), clock_(clock), signals_(signals) {}
 
 void TerminalKeyboard::read_available() {
+    // What is typed while the shell has the terminal is the shell's.
+    if (!terminal_.taken()) return;
     while (std::optional<DecodedKey> decoded = terminal_.read_key()) {
         switch (decoded->outcome) {
             case KeyOutcome::Key: keys_.push_back(decoded->key); break;
@@ -30,6 +26,15 @@ void TerminalKeyboard::read_available() {
 }
 
 void TerminalKeyboard::wait_for_input(std::chrono::microseconds timeout) {
+    signals_.act();
+    if (!terminal_.taken()) {
+        // The shell has the terminal: wait for the signal that gives it
+        // back, but look again now and then, since one acted on inside the
+        // wait would leave us waiting on nothing.
+        constexpr std::chrono::microseconds recheck{100000};
+        signals_.wait(-1, 0, timeout.count() < 0 ? recheck : std::min(timeout, recheck));
+        return;
+    }
     short ready = signals_.wait(terminal_.fd(), POLLIN, timeout);
     if ((ready & (POLLHUP | POLLERR | POLLNVAL)) != 0) throw std::runtime_error("the terminal has gone away");
 }
@@ -39,9 +44,8 @@ bool TerminalKeyboard::key_waiting() {
     screen_.refresh_if_due();
     read_available();
     if (!keys_.empty()) return true;
-    // Nothing yet: rest for a moment, but never past the next tick, which
-    // the program may be waiting for as well.
-    wait_for_input(std::min(poll_wait, clock_.until_next_tick()));
+    // Nothing yet: rest for a moment.
+    wait_for_input(clock_.poll_rest());
     read_available();
     return !keys_.empty();
 }

@@ -62,7 +62,9 @@ void TerminalScreen::set_cursor_shape(machine::CursorShape shape) {
     changed_ = true;
 }
 
-void TerminalScreen::bell() { beep(); }
+void TerminalScreen::bell() {
+    if (terminal_.taken()) beep();
+}
 
 void TerminalScreen::redraw() {
     redraw_ = true;
@@ -107,7 +109,8 @@ bool TerminalScreen::send_row(int row, int width) {
 }
 
 void TerminalScreen::refresh() {
-    if (!changed_) return;
+    // Drawn when the terminal is ours again: curses would take it back.
+    if (!changed_ || !terminal_.taken()) return;
     // A terminal made smaller than the text mode shows what fits.
     int visible_rows = std::min(cells_.rows(), LINES);
     int visible_columns = std::min(cells_.columns(), COLS);

@@ -21,6 +21,7 @@ public:
 
     bool input_is_console() const override { return !input_redirected_; }
     bool output_is_console() const override { return !output_redirected_; }
+    bool input_ready() override { return true; }  // a file: a byte or its end, at once
     std::optional<std::uint8_t> read_input_byte() override;
     void write_output(std::string_view bytes) override { output_.append(bytes); }
 
