@@ -35,6 +35,7 @@ public:
 
     // Who acts on the signals; without anyone a termination just exits.
     void set_actions(SignalActions* actions) { actions_ = actions; }
+    SignalActions* actions() const { return actions_; }
 
     // Acts on every signal noted so far. Cheap when there is none: long
     // loops call it often.
