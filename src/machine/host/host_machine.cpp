@@ -77,6 +77,9 @@ public:
     ~HostPc() override {
         signals_->set_actions(nullptr);
         finish(false);
+        // A signal that came while the run was ending still ends it with
+        // its own status.
+        signals_->act();
     }
 
     machine::Machine machine() override { return {*screen_, *keyboard_, streams_, ports_, *dos_}; }
