@@ -5,7 +5,9 @@
 // What every signal that matters means to pctune, in one place: the signal
 // watch, the crash guard and the threads that must leave the program's
 // signals alone all go by it. Signals missing here keep their default
-// (those ignored by default, and SIGTTIN and SIGTTOU).
+// (those ignored by default, and SIGTTIN and SIGTTOU), but for SIGPIPE,
+// which the host machine ignores: output into a pipe whose reader has
+// gone is dropped.
 namespace host::signal_table {
 
 enum class Treatment {
