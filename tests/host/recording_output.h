@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,26 @@ struct OutputRecord {
     // stalled device would.
     std::size_t stall_after = SIZE_MAX;
     std::chrono::milliseconds stall{0};
+    // Every write after this many samples waits until released, as a
+    // device that nobody reads.
+    std::size_t hold_after = SIZE_MAX;
+    bool released = false;
+    bool holding = false;  // a write waits now
+    bool gone = false;     // the output was destroyed
+    std::condition_variable changed;
+
+    // Waits, at most a generous while, for what a test expects of the
+    // output's thread.
+    template <typename Condition>
+    bool wait_for(Condition condition) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(10), condition);
+    }
+    void release() {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
 
     std::vector<std::int16_t> copy() {
         std::lock_guard lock(mutex);
@@ -38,20 +59,36 @@ class RecordingOutput final : public host::SoundOutput {
 public:
     RecordingOutput(std::shared_ptr<OutputRecord> record, int period_frames, int buffer_frames)
         : record_(std::move(record)), period_frames_(period_frames), buffer_frames_(buffer_frames) {}
+    ~RecordingOutput() override {
+        std::lock_guard lock(record_->mutex);
+        record_->gone = true;
+        record_->changed.notify_all();
+    }
+    RecordingOutput(const RecordingOutput&) = delete;
+    RecordingOutput& operator=(const RecordingOutput&) = delete;
 
     int period_frames() const override { return period_frames_; }
     int buffer_frames() const override { return buffer_frames_; }
 
     void write(std::span<const std::int16_t> samples) override {
         std::chrono::milliseconds stall{0};
+        bool hold = false;
         {
             std::lock_guard lock(record_->mutex);
+            hold = record_->samples.size() + samples.size() > record_->hold_after;
             record_->samples.insert(record_->samples.end(), samples.begin(), samples.end());
             record_->write_moments.push_back(std::chrono::steady_clock::now());
             if (record_->samples.size() > record_->stall_after) {
                 stall = record_->stall;
                 record_->stall_after = SIZE_MAX;
             }
+        }
+        if (hold) {
+            std::unique_lock lock(record_->mutex);
+            record_->holding = true;
+            record_->changed.notify_all();
+            record_->changed.wait(lock, [&] { return record_->released; });
+            record_->holding = false;
         }
         std::this_thread::sleep_for(stall);
     }

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "machine/host/speaker_synth.h"
+#include "in_child.h"
 #include "recording_output.h"
 #include "tone_segments.h"
 
@@ -192,6 +193,35 @@ TEST_F(Recorded, ClosingRendersThroughTheLastChangeAndEndsAtRest) {
                                     [](std::int16_t a, std::int16_t b) { return std::abs(a) < std::abs(b); });
     EXPECT_LT(std::abs(*loudest), amplitude / 40);
     EXPECT_EQ(record->drains, 1);
+}
+
+TEST_F(Recorded, AThreadStuckInItsOutputHoldsUpNoEnd) {
+    // An output whose write never returns, as a device that nobody reads,
+    // closed by a deadline or by the sound's destructor: the close comes
+    // back in time, and the thread, let go long after, touches nothing that
+    // went with the sound and asks nothing more of its output. (In a child:
+    // a thread left behind changes how the process ends.)
+    for (bool by_destructor : {false, true}) {
+        int status = status_of_child([&]() -> int {
+            record->hold_after = 0;
+            start(240, 1920);
+            if (!record->wait_for([&] { return record->holding; })) return 2;
+            Clock::time_point before = Clock::now();
+            if (by_destructor) {
+                sound.reset();
+            } else {
+                if (sound->close(Clock::now() + 50ms)) return 3;
+                sound.reset();
+            }
+            if (Clock::now() - before > SpeakerSound::usual_close_bound + 5s) return 4;
+            record->release();
+            if (!record->wait_for([&] { return record->gone; })) return 5;
+            return record->drains == 0 ? 0 : 6;
+        });
+        EXPECT_EQ(exit_code_of(status), 0) << (by_destructor ? "destructor" : "close")
+                                           << ": 2 never held, 3 close said it ended, 4 close waited on, "
+                                              "5 the output never went, 6 drained";
+    }
 }
 
 }  // namespace

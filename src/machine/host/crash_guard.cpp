@@ -7,7 +7,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <iterator>
+
+#include "machine/host/signal_table.h"
 
 // Present only in a sanitizer build: lets the guard run after a report.
 extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
@@ -16,8 +17,13 @@ namespace host::crash_guard {
 
 namespace {
 
-constexpr int fault_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
-struct sigaction previous_actions[std::size(fault_signals)];
+using signal_table::Treatment;
+
+// Every signal the table gives the guard, with its treatment and the
+// action it had before.
+constexpr bool guarded(Treatment treatment) { return !signal_table::noted(treatment); }
+struct sigaction previous_actions[NSIG];
+Treatment treatments[NSIG];
 
 // Written only while disarmed; the flags tell the handler what is ready.
 std::atomic<int> terminal_armed{0};
@@ -43,12 +49,12 @@ void give_back() {
 
 void on_fault(int number, siginfo_t* info, void*) {
     give_back();
-    for (std::size_t i = 0; i < std::size(fault_signals); ++i) {
-        if (fault_signals[i] == number) sigaction(number, &previous_actions[i], nullptr);
-    }
+    sigaction(number, &previous_actions[number], nullptr);
     // A fault of the program comes back when the handler returns, now to
-    // the earlier action; a signal sent by someone must be sent again.
-    if (info == nullptr || info->si_code <= 0) raise(number);
+    // the earlier action; anything else, and a fault sent by someone, must
+    // be raised again.
+    bool comes_back = treatments[number] == Treatment::fault && info != nullptr && info->si_code > 0;
+    if (!comes_back) raise(number);
 }
 
 }  // namespace
@@ -67,12 +73,20 @@ void install() {
     static bool installed = false;
     if (installed) return;  // the earlier actions must stay the ones before ours
     installed = true;
-    for (std::size_t i = 0; i < std::size(fault_signals); ++i) {
+    for (const signal_table::Use& use : signal_table::uses) {
+        if (!guarded(use.treatment)) continue;
+        // Left ignored by whoever started us, a sent signal stays without
+        // effect (the kernel still ends a real fault).
+        if (sigaction(use.number, nullptr, &previous_actions[use.number]) != 0 ||
+            previous_actions[use.number].sa_handler == SIG_IGN) {
+            continue;
+        }
+        treatments[use.number] = use.treatment;
         struct sigaction action {};
         action.sa_sigaction = on_fault;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_SIGINFO | SA_RESETHAND;
-        sigaction(fault_signals[i], &action, &previous_actions[i]);
+        sigaction(use.number, &action, nullptr);
     }
     if (__sanitizer_set_death_callback != nullptr) __sanitizer_set_death_callback(give_back);
 }

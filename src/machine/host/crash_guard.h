@@ -5,13 +5,14 @@
 #include <cstddef>
 #include <string_view>
 
-// When the process dies of a fault (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, or a
-// sanitizer's report), the terminal is given back first and whatever
-// standard error held comes out. Only async-signal-safe work happens then,
+// When the process dies of a fault (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, a
+// sanitizer's report...) or of another signal that dumps a core (SIGXCPU,
+// SIGXFSZ...: the signal table's), the terminal is given back first and
+// whatever standard error held comes out. Only async-signal-safe work happens then,
 // so everything it needs is prepared beforehand, here.
 namespace host::crash_guard {
 
-// Takes the fault signals; the actions they had before still run after.
+// Takes those signals; the actions they had before still run after.
 void install();
 
 // The terminal on fd goes back to shell_modes, with reset sent to it (a

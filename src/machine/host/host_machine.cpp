@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +19,7 @@
 #include "machine/host/host_ports.h"
 #include "machine/host/host_streams.h"
 #include "machine/host/signal_watch.h"
-#include "machine/host/signals_blocked.h"
+#include "machine/host/sound_opening.h"
 #include "machine/host/speaker_sound.h"
 #include "machine/host/start_directory.h"
 #include "machine/host/terminal.h"
@@ -36,6 +37,13 @@ constexpr int least_rows = 25;
 constexpr int detached_columns = 80;  // the screen nobody sees when nothing is a terminal
 constexpr int detached_rows = 25;
 constexpr int exit_status_base = 128;
+// A device opens in a fraction of this, a sound server starting up
+// included; one that blocks longer (a FIFO nobody reads, a hung server)
+// leaves the PC without a speaker.
+constexpr std::chrono::milliseconds sound_open_bound{2000};
+// What the sound may take to play out at the end. A thread stuck in its
+// device is then left behind, so that every end takes less than 200 ms.
+constexpr std::chrono::milliseconds sound_close_bound{120};
 
 // The drive's long reads and searches act on signals as they come.
 class SignalEvents final : public machine::PendingEvents {
@@ -84,6 +92,9 @@ public:
     ~HostPc() override {
         signals_->set_actions(nullptr);
         finish(false);
+        // A signal that came while the run was ending still ends it with
+        // its own status.
+        signals_->act();
     }
 
     machine::Machine machine() override { return {*screen_, *keyboard_, streams_, ports_, *dos_}; }
@@ -100,9 +111,10 @@ private:
     // had it, then whatever standard error held. A run cut short leaves the
     // shell below the text, not at a prompt's cursor.
     void finish(bool cut_short) {
+        SpeakerSound::Clock::time_point sound_deadline = SpeakerSound::Clock::now() + sound_close_bound;
         ports_.silence();
-        // Joined here too: std::exit does not unwind.
-        if (sound_) sound_->close();
+        // The sound plays out while the terminal is given back.
+        if (sound_) sound_->begin_close();
         if (terminal_screen_ != nullptr) {
             terminal_screen_->refresh();
             machine::CellPosition cursor =
@@ -110,6 +122,12 @@ private:
             terminal_->close(&cursor);
         }
         stderr_.release();
+        // Ended here, not by a destructor: std::exit does not unwind. A
+        // sound thread stuck in its device is left behind, and from then on
+        // the process ends at once, past the static destructors that thread
+        // could still be using, whether by terminate's std::exit or by a
+        // return from main: see left_behind.h.
+        if (sound_) sound_->close(sound_deadline);
     }
 
     [[noreturn]] void terminate(int signal_number) override {
@@ -131,13 +149,15 @@ private:
     }
 
     void resume() override {
+        if (terminal_screen_ != nullptr) {
+            if (held_while_stopped_) stderr_.hold();
+            held_while_stopped_ = false;
+            // Continued in the background, this stops again: quiet till then.
+            terminal_->resume();
+            terminal_screen_->redraw();
+            terminal_screen_->refresh();
+        }
         ports_.mute(false);
-        if (terminal_screen_ == nullptr) return;
-        if (held_while_stopped_) stderr_.hold();
-        held_while_stopped_ = false;
-        terminal_->resume();
-        terminal_screen_->redraw();
-        terminal_screen_->refresh();
     }
 
     void resize() override {
@@ -163,11 +183,10 @@ private:
     bool held_while_stopped_ = false;
 };
 
-// The speaker is there when ALSA's default device plays. Threads that a
-// plugin starts must not take the program's signals.
-std::unique_ptr<SoundOutput> open_sound() {
-    SignalsBlocked blocked;
-    return AlsaOutput::open("default");
+// The speaker is there when ALSA's default device plays.
+std::unique_ptr<SoundOutput> open_sound(SignalWatch& signals) {
+    return open_within([]() -> std::unique_ptr<SoundOutput> { return AlsaOutput::open("default"); },
+                       sound_open_bound, signals);
 }
 
 }  // namespace
@@ -182,7 +201,8 @@ std::unique_ptr<HostMachine> HostMachine::start(std::string& problem) {
     std::optional<machine::HeldDirectory> drive = hold_start_directory(problem);
     if (!drive) return nullptr;
     if (isatty(0) != 1 && isatty(1) != 1) {
-        return std::make_unique<HostPc>(std::move(*drive), std::move(signals), open_sound());
+        std::unique_ptr<SoundOutput> sound = open_sound(*signals);
+        return std::make_unique<HostPc>(std::move(*drive), std::move(signals), std::move(sound));
     }
 
     // The controlling terminal, not standard output: with either stream
@@ -218,7 +238,7 @@ std::unique_ptr<HostMachine> HostMachine::start(std::string& problem) {
                   std::to_string(least.rows) + " rows";
         return nullptr;
     }
-    std::unique_ptr<SoundOutput> sound = open_sound();
+    std::unique_ptr<SoundOutput> sound = open_sound(*signals);
     choose_terminal_encoding();
     std::unique_ptr<Terminal> terminal = Terminal::open(tty, problem);
     if (!terminal) return nullptr;

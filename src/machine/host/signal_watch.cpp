@@ -4,17 +4,20 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <iterator>
+
+#include "machine/host/signal_table.h"
 
 namespace host {
 
 namespace {
 
-constexpr int watched_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
+using signal_table::Treatment;
+
 constexpr int exit_status_base = 128;
 
 static_assert(std::atomic<int>::is_always_lock_free, "the handler needs lock-free flags");
@@ -25,9 +28,20 @@ std::atomic<int> stop_asked{0};
 std::atomic<int> continued{0};
 std::atomic<int> resized{0};
 // A byte lands here for every signal, so that a wait for a key or a stream
-// wakes up at once, however close before it the signal came.
+// wakes up at once, however close before it the signal came. Only a wait
+// that finds it readable empties it: the flags tell what came, the bytes
+// only wake.
 int wakeup_pipe[2] = {-1, -1};
-struct sigaction previous_actions[std::size(watched_signals)];
+struct sigaction previous_actions[NSIG];
+
+// Calls take(number, treatment) for every signal the watch notes.
+template <typename Take>
+void for_each_watched(Take take) {
+    for (const signal_table::Use& use : signal_table::uses) {
+        if (signal_table::noted(use.treatment)) take(use.number, use.treatment);
+    }
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) take(number, Treatment::ends);
+}
 
 void note_signal(int number) {
     int saved_errno = errno;
@@ -51,7 +65,7 @@ void set_action(int number, void (*handler)(int), struct sigaction* previous) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    for (int other : watched_signals) sigaddset(&action.sa_mask, other);
+    for_each_watched([&](int other, Treatment) { sigaddset(&action.sa_mask, other); });
     // No SA_RESTART: a blocking read or write returns, so that the signal
     // is acted on at once.
     action.sa_flags = 0;
@@ -64,26 +78,29 @@ void drain_wakeups() {
     }
 }
 
+timespec timespec_of(std::chrono::nanoseconds span) {
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(span);
+    return {static_cast<time_t>(seconds.count()), static_cast<long>((span - seconds).count())};
+}
+
 }  // namespace
 
 SignalWatch::SignalWatch() {
     if (wakeup_pipe[0] < 0 && pipe2(wakeup_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wakeup_pipe[0] = wakeup_pipe[1] = -1;
-    for (std::size_t i = 0; i < std::size(watched_signals); ++i) {
-        set_action(watched_signals[i], note_signal, &previous_actions[i]);
-    }
+    for_each_watched([](int number, Treatment) { set_action(number, note_signal, &previous_actions[number]); });
 }
 
 SignalWatch::~SignalWatch() {
-    for (std::size_t i = 0; i < std::size(watched_signals); ++i) {
-        sigaction(watched_signals[i], &previous_actions[i], nullptr);
-    }
+    for_each_watched([](int number, Treatment) { sigaction(number, &previous_actions[number], nullptr); });
 }
 
-void SignalWatch::act() {
-    if (ending_signal.load() == 0 && stop_asked.load() == 0 && continued.load() == 0 && resized.load() == 0) return;
-    // Empty the pipe before taking the flags: a signal after this point
-    // leaves a byte for the next wait.
-    drain_wakeups();
+void SignalWatch::act() { act_on_noted(); }
+
+// Whether there was anything to act on.
+bool SignalWatch::act_on_noted() {
+    if (ending_signal.load() == 0 && stop_asked.load() == 0 && continued.load() == 0 && resized.load() == 0) {
+        return false;
+    }
     if (int number = ending_signal.exchange(0); number != 0) {
         if (actions_ != nullptr) actions_->terminate(number);
         std::exit(exit_status_base + number);
@@ -102,23 +119,36 @@ void SignalWatch::act() {
         if (actions_ != nullptr) actions_->resume();
     }
     if (resized.exchange(0) != 0 && actions_ != nullptr) actions_->resize();
-    // An ending signal while we stopped or redrew.
-    if (ending_signal.load() != 0) act();
+    // A signal while we stopped or redrew.
+    act_on_noted();
+    return true;
 }
 
 short SignalWatch::wait(int fd, short events, std::chrono::microseconds timeout) {
-    act();
-    pollfd watch[2] = {{wakeup_pipe[0], POLLIN, 0}, {fd, events, 0}};
-    timespec limit{};
-    timespec* limit_pointer = nullptr;
-    if (timeout.count() >= 0) {
-        limit.tv_sec = static_cast<time_t>(timeout.count() / 1000000);
-        limit.tv_nsec = static_cast<long>(timeout.count() % 1000000) * 1000;
-        limit_pointer = &limit;
+    if (act_on_noted()) return 0;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point deadline = timeout.count() >= 0 ? Clock::now() + timeout : Clock::time_point::max();
+    for (;;) {
+        pollfd watch[2] = {{wakeup_pipe[0], POLLIN, 0}, {fd, events, 0}};
+        timespec limit{};
+        timespec* limit_pointer = nullptr;
+        if (timeout.count() >= 0) {
+            limit = timespec_of(std::max(Clock::duration::zero(), deadline - Clock::now()));
+            limit_pointer = &limit;
+        }
+        int ready = ppoll(watch, fd >= 0 ? 2 : 1, limit_pointer, nullptr);
+        int poll_errno = errno;
+        // Emptied before the flags are taken: a signal from here on leaves
+        // a byte for the next wait, and no byte outlives the flags it was
+        // written for, which would wake every wait at once for ever.
+        if (ready > 0 && (watch[0].revents & POLLIN) != 0) drain_wakeups();
+        bool acted = act_on_noted();
+        if (ready > 0 && fd >= 0 && watch[1].revents != 0) return watch[1].revents;
+        // A byte whose flags were already taken (a signal during an action,
+        // the continuation after a stop) only woke us: sleep on.
+        if (acted || ready == 0 || Clock::now() >= deadline) return 0;
+        if (ready < 0 && poll_errno != EINTR) return 0;
     }
-    int ready = ppoll(watch, fd >= 0 ? 2 : 1, limit_pointer, nullptr);
-    act();
-    return ready > 0 && fd >= 0 ? watch[1].revents : 0;
 }
 
 }  // namespace host

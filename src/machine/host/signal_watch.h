@@ -11,7 +11,8 @@ class SignalActions {
 public:
     virtual ~SignalActions() = default;
 
-    // SIGTERM, SIGHUP, SIGINT, SIGQUIT: the run ends with 128 + the number.
+    // A signal that ends the run (SIGTERM, SIGHUP, SIGUSR1, ...): it ends
+    // with 128 + the number.
     [[noreturn]] virtual void terminate(int signal_number) = 0;
     // SIGTSTP, before the process stops: give the terminal back.
     virtual void suspend() = 0;
@@ -21,10 +22,10 @@ public:
     virtual void resize() = 0;
 };
 
-// Notes SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT and SIGWINCH from
-// construction to destruction (one watch at a time). Curses takes these
-// signals only where they are still at their default, so a watch must be
-// made before curses starts.
+// Notes the signals that end the run, SIGTSTP, SIGCONT and SIGWINCH (the
+// signal table's) from construction to destruction (one watch at a time).
+// Curses takes these signals only where they are still at their default,
+// so a watch must be made before curses starts.
 class SignalWatch {
 public:
     SignalWatch();
@@ -34,8 +35,10 @@ public:
 
     // Who acts on the signals; without anyone a termination just exits.
     void set_actions(SignalActions* actions) { actions_ = actions; }
+    SignalActions* actions() const { return actions_; }
 
-    // Acts on every signal noted so far.
+    // Acts on every signal noted so far. Cheap when there is none: long
+    // loops call it often.
     void act();
 
     // Waits until fd is ready for events (fd -1: for nothing), until the
@@ -44,6 +47,8 @@ public:
     short wait(int fd, short events, std::chrono::microseconds timeout);
 
 private:
+    bool act_on_noted();
+
     SignalActions* actions_ = nullptr;
 };
 

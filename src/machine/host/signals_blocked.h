@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include "machine/host/signal_table.h"
+
 namespace host {
 
 // While one lives, this thread takes no asynchronous signal, and neither
@@ -13,7 +15,9 @@ public:
     SignalsBlocked() {
         sigset_t blocked;
         sigfillset(&blocked);
-        for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP}) sigdelset(&blocked, fault);
+        for (const signal_table::Use& use : signal_table::uses) {
+            if (signal_table::thread_bound(use.treatment)) sigdelset(&blocked, use.number);
+        }
         pthread_sigmask(SIG_BLOCK, &blocked, &previous_);
     }
     ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }

@@ -1,12 +1,8 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
-#include <cstdint>
 #include <memory>
-#include <mutex>
 #include <thread>
-#include <vector>
 
 #include "machine/host/sound_output.h"
 #include "machine/speaker_hardware.h"
@@ -21,10 +17,15 @@ class SpeakerSound {
 public:
     using Clock = std::chrono::steady_clock;
 
+    // How long closing may wait for a thread whose output takes what it is
+    // given: that output's own bounds on writing and draining, and room for
+    // a busy machine.
+    static constexpr std::chrono::seconds usual_close_bound{2};
+
     // Sound from start on: a change at that moment lands at the output's
     // sample latency_frames(), and the thread writes nothing before it.
     SpeakerSound(std::unique_ptr<SoundOutput> output, Clock::time_point start);
-    ~SpeakerSound();  // closes
+    ~SpeakerSound();  // closes within usual_close_bound
     SpeakerSound(const SpeakerSound&) = delete;
     SpeakerSound& operator=(const SpeakerSound&) = delete;
 
@@ -33,39 +34,26 @@ public:
     // Returns once the changes so far have reached the output (or after a
     // bounded wait): before the process stops, say.
     void settle();
-    // Renders through the last change, lets the output play out and ends
-    // the thread. Once closed, changes are not heard.
-    void close();
+    // From now on changes are not heard: the thread renders through the
+    // last one, lets the output play out and ends. Returns at once.
+    void begin_close();
+    // Begins closing and waits for the thread to end, but not past the
+    // deadline: a thread still busy then (stuck inside its output) is left
+    // behind with all that it uses, to end by itself or with the process
+    // (left_behind.h). Whether the thread ended.
+    bool close(Clock::time_point deadline);
+    bool close() { return close(Clock::now() + usual_close_bound); }
 
     // The buffer less one period, room for the thread to wake late; at
     // most 50 ms.
-    int latency_frames() const { return latency_frames_; }
+    int latency_frames() const;
 
 private:
-    struct Change {
-        std::int64_t at;  // SpeakerSynth units
-        machine::SpeakerSignal signal;
-    };
+    class Render;  // the thread's side, which the thread keeps alive
 
-    void run();
-    std::int64_t units_at(Clock::time_point moment) const;
-    Clock::time_point moment_of(std::int64_t sample) const;
-
-    std::unique_ptr<SoundOutput> output_;
-    Clock::time_point start_;
-    int period_frames_;
-    int buffer_frames_;
-    int latency_frames_;
-
-    std::mutex mutex_;
-    std::condition_variable wake_;     // the thread: closing
-    std::condition_variable written_;  // settle: samples written
-    std::vector<Change> pending_;
-    bool closing_ = false;
-    std::int64_t close_at_ = 0;        // units
-    std::int64_t written_through_ = 0;  // samples
-    bool finished_ = false;
+    std::shared_ptr<Render> render_;
     std::thread thread_;
+    bool left_behind_ = false;
 };
 
 }  // namespace host

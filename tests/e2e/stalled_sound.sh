@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# A sound device that blocks: ALSA's file plugin writing into a FIFO. With
+# nobody at the other end the device never opens, and pctune starts without
+# a speaker (and a signal still ends it meanwhile); with a reader that never
+# reads, the sound thread sticks in its write, and the end of the run, at
+# the prompt or by a signal, still comes at once with its own status and
+# the terminal given back.
+#
+# usage: stalled_sound.sh PCTUNE
+PCTUNE=$1
+case $0 in */*) here=${0%/*} ;; *) here=. ;; esac
+source "$here/tmux_session.sh" || exit 1
+
+# Far above the 200 ms an end takes, for a busy machine.
+end_bound_ms=5000
+
+sound_dir=$(mktemp -d "${TMPDIR:-/tmp}/pctune-stalled.XXXXXX")
+reader=
+stop_reader() {
+    [[ -z "$reader" ]] || kill "$reader" 2>/dev/null
+    reader=
+}
+trap 'stop_reader; cleanup; rm -rf "$sound_dir"' EXIT
+fifo="$sound_dir/fifo"
+mkfifo "$fifo" || fail "no FIFO"
+cat > "$sound_dir/asound.conf" <<CONF
+pcm.!default {
+    type file
+    slave.pcm "sink"
+    file "$fifo"
+    format "raw"
+}
+pcm.sink {
+    type null
+}
+CONF
+
+start_on_fifo() { start_pctune 80 25 ALSA_CONFIG_PATH="$sound_dir/asound.conf"; }
+
+# ms_since START: milliseconds since START (from now_ns).
+now_ns() { date +%s%N; }
+ms_since() { echo $((($(now_ns) - $1) / 1000000)); }
+
+# expect_prompt_end STATUS WHAT START: pctune ends with STATUS soon after
+# START, the terminal restored; says how soon.
+expect_prompt_end() {
+    local status=$1 what=$2 start=$3
+    until finished; do
+        (($(ms_since "$start") < end_bound_ms)) || fail "$what: still running after $end_bound_ms ms"
+        sleep 0.01
+    done
+    echo "$what: ended after $(ms_since "$start") ms"
+    expect_exit "$status"
+}
+
+# A thread of pctune's is blocked writing into the full FIFO. Where the
+# kernel hides where threads wait, two seconds fill it at any speed.
+sound_stuck() {
+    local pid
+    pid=$(pctune_pid)
+    if grep -qsv '^0$' /proc/"$pid"/task/*/wchan; then
+        grep -qs pipe_write /proc/"$pid"/task/*/wchan
+    else
+        sleep 2
+    fi
+}
+
+past_key_prompt() {
+    wait_until "the key prompt" shows_wrapped "Нажмите симольную клавишу для продолжения..." 80
+    send_keys -l x
+    wait_until "the directory prompt" shows_prompt "$path_prompt" 80
+}
+
+# Nobody reads: the device does not open, the start goes on without a
+# speaker, and a reader that comes later changes nothing.
+start_on_fifo
+wait_until "the start without a speaker" shows_wrapped "Встроенный PC-динамик не обнаружен." 80
+cat "$fifo" > /dev/null &
+reader=$!
+past_key_prompt
+send_keys Enter
+wait_until "the file name prompt" shows_prompt "$file_prompt" 80
+send_keys Enter
+expect_exit 0
+stop_reader
+
+# Nobody reads, and a signal comes while the device is being opened.
+start_on_fifo
+wait_until "pctune to start" test -n "$(pctune_pid)"
+sleep 0.3
+start=$(now_ns)
+kill -s TERM "$(pctune_pid)"
+expect_prompt_end 143 "SIGTERM while opening" "$start"
+pane_lacks "Проверяется" || fail "the screen was taken after SIGTERM"
+
+# A reader that never reads: Enter at the file name prompt.
+sleep 600 < "$fifo" &
+reader=$!
+start_on_fifo
+wait_until "the speaker found" shows_wrapped "Встроенный PC-динамик обнаружен." 80
+past_key_prompt
+send_keys Enter
+wait_until "the file name prompt" shows_prompt "$file_prompt" 80
+wait_until "the sound stuck in the FIFO" sound_stuck
+start=$(now_ns)
+send_keys Enter
+expect_prompt_end 0 "Enter with the sound stuck" "$start"
+stop_reader
+
+# A reader that never reads: SIGTERM during playback.
+sleep 600 < "$fifo" &
+reader=$!
+start_on_fifo
+long_a=$(printf 'A,%.0s' {1..39})A  # 40 tokens: a line holds at most 128
+printf '%s\r\n' "var:" "A=1355" "music:" "$long_a" "$long_a" "$long_a" "$long_a" "$long_a" > "$work_dir/drive/LONG.TXT"
+past_key_prompt
+send_keys Enter
+wait_until "the file name prompt" shows_prompt "$file_prompt" 80
+send_keys -l LONG.TXT
+send_keys Enter
+wait_until "the status of divisor 1355" shows_status_1355
+wait_until "the sound stuck in the FIFO" sound_stuck
+shows_status_1355 || fail "playback ended before the signal"
+start=$(now_ns)
+kill -s TERM "$(pctune_pid)"
+expect_prompt_end 143 "SIGTERM in playback with the sound stuck" "$start"
+stop_reader
+echo "PASS"
