@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# pctune-play's sound against pctune's own: ALSA's default device is the
+# file plugin over the null device, so that what either plays lands in a
+# file of raw samples. The tune played by pctune through its dialogue, the
+# same tune written by pctune-play -o and played by pctune-play through
+# the device must all be the same sound: the live program's only up to its
+# timing jitter, pctune-play's two sample for sample.
+#
+# usage: play_sound.sh PCTUNE PCTUNE_PLAY SOUND_COMPARE
+PCTUNE=$1
+PCTUNE_PLAY=$2
+SOUND_COMPARE=$3
+case $0 in */*) here=${0%/*} ;; *) here=. ;; esac
+source "$here/tmux_session.sh" || exit 1
+
+sound_dir=$(mktemp -d "${TMPDIR:-/tmp}/pctune-play-sound.XXXXXX")
+trap 'cleanup; rm -rf "$sound_dir"' EXIT
+capture="$sound_dir/capture.raw"
+cat > "$sound_dir/asound.conf" <<CONF
+pcm.!default {
+    type file
+    slave.pcm "capture_sink"
+    file "$capture"
+    format "raw"
+}
+pcm.capture_sink {
+    type null
+}
+CONF
+
+# Tones apart and running into one another, across line ends.
+tune() {
+    printf '%s\r\n' "var:" "A=1355" "B=2000" "C=677" "P=0" "music:" \
+        "P,A,A,P,B,B,B,P" "P,C,P,A,A,A,A,A,A,A,A,A,A" "A,B,C,4063,4063,P"
+}
+tune > "$sound_dir/TUNE.TXT"
+
+# --- pctune, through its dialogue.
+start_pctune 80 25 ALSA_CONFIG_PATH="$sound_dir/asound.conf"
+cp "$sound_dir/TUNE.TXT" "$work_dir/drive/TUNE.TXT"
+wait_until "the key prompt" shows_wrapped "Нажмите симольную клавишу для продолжения..." 80
+send_keys -l x
+wait_until "the directory prompt" shows_prompt "$path_prompt" 80
+send_keys Enter
+wait_until "the file name prompt" shows_prompt "$file_prompt" 80
+send_keys -l TUNE.TXT
+send_keys Enter
+wait_until "the end of playback" shows_wrapped "Подача звука окончена." 80
+wait_until "the directory prompt after playback" shows_prompt "$path_prompt" 80
+send_keys Enter
+wait_until "the file name prompt after playback" shows_prompt "$file_prompt" 80
+send_keys Enter
+expect_exit 0
+mv "$capture" "$sound_dir/live.raw"
+
+# --- pctune-play, written and played.
+"$PCTUNE_PLAY" -o "$sound_dir/rendered.wav" "$sound_dir/TUNE.TXT" || fail "pctune-play -o"
+ALSA_CONFIG_PATH="$sound_dir/asound.conf" "$PCTUNE_PLAY" "$sound_dir/TUNE.TXT" 2> "$sound_dir/played.err" ||
+    fail "pctune-play playing: $(cat "$sound_dir/played.err")"
+[[ -s "$sound_dir/played.err" ]] && fail "pctune-play said, without a terminal: $(cat "$sound_dir/played.err")"
+
+"$SOUND_COMPARE" "$sound_dir/live.raw" "$sound_dir/rendered.wav" || fail "pctune's sound against pctune-play's"
+# The file plugin has what was played; the WAV file has a header before it.
+cmp <(tail -c +45 "$sound_dir/rendered.wav") "$capture" ||
+    fail "pctune-play played another sound than it wrote"
+echo "PASS"
