@@ -145,8 +145,7 @@ int write_sound(const PlayOptions& options, host::SignalWatch& signals, const Tu
     return report(options, outcome);
 }
 
-int play_sound(const PlayOptions& options, host::SignalWatch& signals, const TuneOutcome& first,
-               ProgressLine* progress) {
+int play_sound(const PlayOptions& options, host::SignalWatch& signals, ProgressLine* progress) {
     std::unique_ptr<host::AlsaOutput> output = host::AlsaOutput::open("default");
     if (!output) {
         say("cannot open the sound device (ALSA's default); to save the sound instead, use -o FILE");
@@ -155,10 +154,17 @@ int play_sound(const PlayOptions& options, host::SignalWatch& signals, const Tun
     SpeakerSink sink(std::move(output), signals);
     SoundRender render(host::SpeakerSynth::sample_rate, sink);
     RunListener listener(signals, &render);
-    TuneOutcome outcome = run_tune(options.music_file, listener, progress);
+    TuneOutcome outcome;
+    try {
+        outcome = run_tune(options.music_file, listener, progress);
+    } catch (const Terminated&) {
+        // Stopped in the middle of a tone: the sound still ends at rest.
+        render.silence_now();
+        sink.drain();
+        throw;
+    }
     render.finish(outcome.end_time);
     sink.drain();
-    (void)first;
     return report(options, outcome);
 }
 
@@ -181,7 +187,7 @@ int run_play_command(const PlayOptions& options) {
         if (progress_wanted) progress.emplace(stderr, first.end_time);
         PlayActions live_actions(progress ? &*progress : nullptr);
         signals.set_actions(&live_actions);
-        int status = play_sound(options, signals, first, progress ? &*progress : nullptr);
+        int status = play_sound(options, signals, progress ? &*progress : nullptr);
         signals.set_actions(&actions);
         return status;
     } catch (const Terminated& terminated) {

@@ -25,6 +25,12 @@ void SoundRender::time_reached(std::uint64_t now) {
 
 void SoundRender::finish(std::uint64_t end) { render_through(total_samples(synth_.timing().sample_rate, end)); }
 
+void SoundRender::silence_now() {
+    synth_.change(0, machine::SpeakerSignal{});
+    // Then 10 ms of silence, so that the sound is heard to end at rest.
+    render_through(synth_.position() + 2 * host::SpeakerSynth::lookahead + synth_.timing().sample_rate / 100);
+}
+
 std::int64_t SoundRender::total_samples(int sample_rate, std::uint64_t end) {
     host::SampleTiming timing(sample_rate);
     std::int64_t units = static_cast<std::int64_t>(end) * timing.units_per_clock;

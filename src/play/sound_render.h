@@ -23,6 +23,10 @@ public:
     // rendered, through the last step's settling.
     void finish(std::uint64_t end);
 
+    // The speaker silenced as early as the samples written allow, and
+    // rendered until it is at rest: for a run cut short.
+    void silence_now();
+
     // How many samples a sound ending at that moment has.
     static std::int64_t total_samples(int sample_rate, std::uint64_t end);
 

@@ -6,10 +6,14 @@
 # the device must all be the same sound: the live program's only up to its
 # timing jitter, pctune-play's two sample for sample.
 #
-# usage: play_sound.sh PCTUNE PCTUNE_PLAY SOUND_COMPARE
+# Ended by a signal while it plays, pctune-play ends with 128 + its number
+# and its sound ends at rest.
+#
+# usage: play_sound.sh PCTUNE PCTUNE_PLAY SOUND_COMPARE SOUND_CAPTURE
 PCTUNE=$1
 PCTUNE_PLAY=$2
 SOUND_COMPARE=$3
+SOUND_CAPTURE=$4
 case $0 in */*) here=${0%/*} ;; *) here=. ;; esac
 source "$here/tmux_session.sh" || exit 1
 
@@ -63,4 +67,29 @@ ALSA_CONFIG_PATH="$sound_dir/asound.conf" "$PCTUNE_PLAY" "$sound_dir/TUNE.TXT" 2
 # The file plugin has what was played; the WAV file has a header before it.
 cmp <(tail -c +45 "$sound_dir/rendered.wav") "$capture" ||
     fail "pctune-play played another sound than it wrote"
+
+# --- Signals. The null device takes the samples as fast as they come, so
+# the tune is long enough (a day) to be playing still when the signal comes.
+long_line=$(printf 'A,B,%.0s' {1..60})A
+{
+    printf '%s\r\n' "var:" "A=1355" "B=2000" "music:"
+    for _ in {1..12000}; do printf '%s\r\n' "$long_line"; done
+} > "$sound_dir/LONG.TXT"
+for signal in INT TERM; do
+    rm -f "$capture"
+    ALSA_CONFIG_PATH="$sound_dir/asound.conf" "$PCTUNE_PLAY" "$sound_dir/LONG.TXT" 2> "$sound_dir/played.err" &
+    player=$!
+    deadline=$((SECONDS + E2E_TIMEOUT))
+    until [[ -f "$capture" && $(stat -c %s "$capture") -gt 100000 ]]; do
+        ((SECONDS < deadline)) || { kill -KILL $player; fail "pctune-play did not start playing"; }
+        kill -0 $player 2>/dev/null || fail "pctune-play ended before the SIG$signal"
+        sleep 0.05
+    done
+    kill -s "$signal" $player
+    wait $player
+    status=$?
+    expected=$((128 + $(kill -l "$signal")))
+    ((status == expected)) || fail "SIG$signal ended pctune-play with $status, not $expected"
+    "$SOUND_CAPTURE" "$capture" --ends-silent || fail "the sound after SIG$signal"
+done
 echo "PASS"
