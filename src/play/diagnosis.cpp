@@ -89,6 +89,14 @@ std::size_t value_column(std::string_view line) {
 
 std::string failure_words(FailureNumber number) { return std::string(services::failure_message(number)); }
 
+Diagnosis unreadable_line(std::uint32_t number, FailureNumber failure) {
+    if (failure == FailureNumber::IllegalFunctionCall || failure == FailureNumber::OutOfStringSpace) {
+        return {number, 1, "the line is too long: a line holds at most " +
+                               std::to_string(services::line_length_limit - 1) + " bytes"};
+    }
+    return {number, 1, "the line cannot be read: " + failure_words(failure)};
+}
+
 // The most common mistake of all: a file saved with Unix line ends.
 std::optional<Diagnosis> lf_line_ends(std::string_view line, std::uint32_t number) {
     std::size_t lf = line.find('\n');
@@ -136,7 +144,7 @@ Diagnosis loading_problem(const TuneOutcome& outcome, const ReadBack& back) {
         if (line == 0) return {1, 1, "the file is empty; it must start with the line \"var:\""};
         return {line, back.text.size() + 1, "the file ends before its \"music:\" line"};
     }
-    if (!back.readable || line < 2) return {std::max(line, 1u), 1, "the line cannot be read: " + failure_words(failure)};
+    if (!back.readable || line < 2) return unreadable_line(std::max(line, 1u), failure);
     return value_problem(back.text, line, failure);
 }
 
@@ -178,9 +186,7 @@ Diagnosis token_problem(const TuneOutcome& outcome, std::string_view line, std::
 
 Diagnosis playing_problem(const TuneOutcome& outcome, const ReadBack& back) {
     std::uint32_t line = outcome.line;
-    if (!back.readable) {
-        return {line, 1, "the line cannot be read: " + failure_words(outcome.failure.value_or(FailureNumber::DeviceIoError))};
-    }
+    if (!back.readable) return unreadable_line(line, outcome.failure.value_or(FailureNumber::DeviceIoError));
     music::TokenList tokens;
     if (!music::split_music_line(back.text, tokens)) return split_problem(back.text, line);
     // Every token before the one refused sounded for a tick.

@@ -51,7 +51,6 @@ public:
 
     // The divisor the status would show now.
     std::int16_t current_divisor() const { return current_divisor_; }
-    bool speaker_on() { return speaker_.speaker_is_on(); }
     const sound::NoteTable& notes() const { return notes_; }
 
 private:

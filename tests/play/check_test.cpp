@@ -90,6 +90,8 @@ TEST(Check, EveryRuleTheProgramEnforcesIsPlacedAndNamed) {
         {"a number out of range", dos_lines({"var:", "music:", "1355", "2000,70000"}), 4, 6, "\"70000\" is outside",
          "Ошибка в программе."},
         {"129 tokens", many_tokens(129), 5, 257, "more than 128", "Ошибка в команде."},
+        {"a line too long to read", dos_lines({"var:", "music:", "1355", std::string(40000, '1')}), 4, 1,
+         "at most 32766 bytes", "Ошибка в программе."},
     };
     for (const BrokenFile& c : cases) {
         SCOPED_TRACE(c.what);
