@@ -100,9 +100,9 @@ bool readable_music_file(const std::string& name) {
     return true;
 }
 
-TuneOutcome run_tune(const std::string& file, SpeakerListener& listener, ProgressLine* progress = nullptr) {
+TuneOutcome run_tune(const std::string& file, RunListener& listener, ProgressLine* progress = nullptr) {
     TuneRun run(file, &listener);
-    if (auto* ours = dynamic_cast<RunListener*>(&listener)) ours->show_progress(progress, &run);
+    listener.show_progress(progress, &run);
     TuneOutcome outcome = run.run();
     if (progress != nullptr) progress->clear();
     return outcome;
@@ -115,6 +115,15 @@ int report(const PlayOptions& options, const TuneOutcome& outcome) {
     return 1;
 }
 
+// The tune rendered at the options' rate into the sink, to its end.
+TuneOutcome render_into(const PlayOptions& options, host::SignalWatch& signals, SampleSink& sink) {
+    SoundRender render(options.sample_rate, sink);
+    RunListener listener(signals, &render);
+    TuneOutcome outcome = run_tune(options.music_file, listener);
+    render.finish(outcome.end_time);
+    return outcome;
+}
+
 int write_sound(const PlayOptions& options, host::SignalWatch& signals, const TuneOutcome& first) {
     if (options.output == "-") {
         if (::isatty(STDOUT_FILENO)) {
@@ -123,10 +132,7 @@ int write_sound(const PlayOptions& options, host::SignalWatch& signals, const Tu
         }
         std::int64_t total = SoundRender::total_samples(options.sample_rate, first.end_time);
         WavStreamSink sink(STDOUT_FILENO, options.sample_rate, total, [&] { signals.act(); });
-        SoundRender render(options.sample_rate, sink);
-        RunListener listener(signals, &render);
-        TuneOutcome outcome = run_tune(options.music_file, listener);
-        render.finish(outcome.end_time);
+        TuneOutcome outcome = render_into(options, signals, sink);
         sink.finish();
         return report(options, outcome);
     }
@@ -137,10 +143,7 @@ int write_sound(const PlayOptions& options, host::SignalWatch& signals, const Tu
         return 2;
     }
     SoundFileSink sink(options.output, options.sample_rate, *format);
-    SoundRender render(options.sample_rate, sink);
-    RunListener listener(signals, &render);
-    TuneOutcome outcome = run_tune(options.music_file, listener);
-    render.finish(outcome.end_time);
+    TuneOutcome outcome = render_into(options, signals, sink);
     sink.commit();
     return report(options, outcome);
 }

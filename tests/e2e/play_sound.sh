@@ -16,21 +16,7 @@ SOUND_COMPARE=$3
 SOUND_CAPTURE=$4
 case $0 in */*) here=${0%/*} ;; *) here=. ;; esac
 source "$here/tmux_session.sh" || exit 1
-
-sound_dir=$(mktemp -d "${TMPDIR:-/tmp}/pctune-play-sound.XXXXXX")
-trap 'cleanup; rm -rf "$sound_dir"' EXIT
-capture="$sound_dir/capture.raw"
-cat > "$sound_dir/asound.conf" <<CONF
-pcm.!default {
-    type file
-    slave.pcm "capture_sink"
-    file "$capture"
-    format "raw"
-}
-pcm.capture_sink {
-    type null
-}
-CONF
+source "$here/alsa_capture.sh" || exit 1
 
 # Tones apart and running into one another, across line ends.
 tune() {

@@ -12,23 +12,7 @@ PCTUNE=$1
 SOUND_CAPTURE=$2
 case $0 in */*) here=${0%/*} ;; *) here=. ;; esac
 source "$here/tmux_session.sh" || exit 1
-
-# start_pctune empties the work directory at every start.
-sound_dir=$(mktemp -d "${TMPDIR:-/tmp}/pctune-sound.XXXXXX")
-trap 'cleanup; rm -rf "$sound_dir"' EXIT
-capture="$sound_dir/capture.raw"
-# It stands for alsa.conf itself, so it defines all that it uses.
-cat > "$sound_dir/asound.conf" <<CONF
-pcm.!default {
-    type file
-    slave.pcm "capture_sink"
-    file "$capture"
-    format "raw"
-}
-pcm.capture_sink {
-    type null
-}
-CONF
+source "$here/alsa_capture.sh" || exit 1
 
 # The tune opens with a pause so that its first tone starts on a tick;
 # its tones are kept apart by pauses, a tone runs on across line ends, and

@@ -93,30 +93,40 @@ ReadBack read_sound(const fs::path& file) {
     return back;
 }
 
-TEST(PlayCommand, UsageErrorsSayWhatIsWrongAndWriteNothing) {
+// Usage errors are status 2, files that cannot be read or written status 1:
+// either way a clear line, and no output file, not even in part.
+TEST(PlayCommand, ErrorsSayWhatIsWrongAndWriteNothing) {
     struct Case {
         const char* arguments;
+        int status;
         const char* says;
     };
     const Case cases[] = {
-        {"", "MUSIC-FILE is required"},
-        {"--loud tune.txt", "--loud"},
-        {"tune.txt other.txt", "other.txt"},
-        {"-o out.wav --rate 7999 tune.txt", "7999"},
-        {"-o out.wav --rate 192001 tune.txt", "192001"},
-        {"--rate 44100 tune.txt", "--rate"},
-        {"--check -o out.wav tune.txt", "--check"},
-        {"-o out.nosuchformat tune.txt", "extensions known are wav, flac, ogg"},
-        {"-o out tune.txt", "cannot tell a sound format"},
+        {"", 2, "MUSIC-FILE is required"},
+        {"--loud tune.txt", 2, "--loud"},
+        {"tune.txt other.txt", 2, "other.txt"},
+        {"-o out.wav --rate 7999 tune.txt", 2, "7999"},
+        {"-o out.wav --rate 192001 tune.txt", 2, "192001"},
+        {"--rate 44100 tune.txt", 2, "--rate"},
+        {"--check -o out.wav tune.txt", 2, "--check"},
+        {"-o out.nosuchformat tune.txt", 2, "extensions known are wav, flac, ogg"},
+        {"-o out tune.txt", 2, "cannot tell a sound format"},
+        {"-o out.wav missing.txt", 1, "missing.txt: No such file or directory"},
+        {"--check missing.txt", 1, "missing.txt: No such file or directory"},
+        {"-o out.wav .", 1, ".: is a directory"},
+        {"-o out.wav /dev/null", 1, "/dev/null: not a regular file"},
+        {"-o no/such/directory/out.wav tune.txt", 1, "cannot write no/such/directory/out.wav"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
         Workspace space(good_tune);
         Result result = run_play(space.work(), c.arguments);
-        EXPECT_EQ(result.status, 2);
-        EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+        EXPECT_EQ(result.status, c.status);
         EXPECT_TRUE(result.err.starts_with("pctune-play: ")) << result.err;
-        EXPECT_LE(std::count(result.err.begin(), result.err.end(), '\n'), 2) << "one line, and a pointer to --help";
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+        // One line; a usage error of the parser also points at --help.
+        EXPECT_GE(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_LE(std::count(result.err.begin(), result.err.end(), '\n'), c.status) << result.err;
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(space.entries(), std::vector<std::string>{"tune.txt"});
     }
@@ -132,29 +142,6 @@ TEST(PlayCommand, HelpAndVersion) {
     Result version = run_play(space.work(), "--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "pctune-play 1.0.0\n");
-}
-
-TEST(PlayCommand, AMissingOrUnreadableFileIsStatusOneAndLeavesNoOutput) {
-    struct Case {
-        const char* arguments;
-        const char* says;
-    };
-    const Case cases[] = {
-        {"-o out.wav missing.txt", "missing.txt: No such file or directory"},
-        {"--check missing.txt", "missing.txt: No such file or directory"},
-        {"-o out.wav .", ".: is a directory"},
-        {"-o out.wav /dev/null", "/dev/null: not a regular file"},
-        {"-o no/such/directory/out.wav tune.txt", "cannot write no/such/directory/out.wav"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments);
-        Workspace space(good_tune);
-        Result result = run_play(space.work(), c.arguments);
-        EXPECT_EQ(result.status, 1);
-        EXPECT_TRUE(result.err.starts_with(std::string("pctune-play: ") + c.says)) << result.err;
-        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-        EXPECT_EQ(space.entries(), std::vector<std::string>{"tune.txt"});
-    }
 }
 
 TEST(PlayCommand, CheckIsSilentForAGoodFileAndPointsAtABadOne) {
