@@ -18,14 +18,23 @@ void check(bool condition) {
     if (!condition) std::abort();
 }
 
-// One directory for the whole run: the file is written anew each time.
+// One directory for the whole run, gone at its end: the file is written
+// anew each time.
+std::filesystem::path scratch_directory;
+
+void remove_scratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch_directory, ignored);
+}
+
 const std::filesystem::path& scratch() {
-    static const std::filesystem::path directory = [] {
+    if (scratch_directory.empty()) {
         std::string pattern = (std::filesystem::temp_directory_path() / "pctune-fuzz-play-XXXXXX").string();
         check(::mkdtemp(pattern.data()) != nullptr);
-        return std::filesystem::path(pattern);
-    }();
-    return directory;
+        scratch_directory = pattern;
+        std::atexit(remove_scratch);
+    }
+    return scratch_directory;
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ struct Terminated {
 
 class PlayActions : public host::SignalActions {
 public:
-    explicit PlayActions(ProgressLine* progress) : progress_(progress) {}
+    // The line to take away before the process stops, if one is shown.
+    void set_progress(ProgressLine* progress) { progress_ = progress; }
 
     [[noreturn]] void terminate(int signal_number) override { throw Terminated{signal_number}; }
     void suspend() override {
@@ -43,7 +44,7 @@ public:
     void resize() override {}
 
 private:
-    ProgressLine* progress_;
+    ProgressLine* progress_ = nullptr;
 };
 
 // Hears a run: the sound, if any, the progress line, if any, and the
@@ -177,7 +178,7 @@ int run_play_command(const PlayOptions& options) {
     if (!readable_music_file(options.music_file)) return 1;
     bool progress_wanted = options.output.empty() && !options.check && ::isatty(STDERR_FILENO);
     std::optional<ProgressLine> progress;
-    PlayActions actions(nullptr);
+    PlayActions actions;
     host::SignalWatch signals;
     signals.set_actions(&actions);
     try {
@@ -188,11 +189,8 @@ int run_play_command(const PlayOptions& options) {
         if (options.check) return report(options, first);
         if (!options.output.empty()) return write_sound(options, signals, first);
         if (progress_wanted) progress.emplace(stderr, first.end_time);
-        PlayActions live_actions(progress ? &*progress : nullptr);
-        signals.set_actions(&live_actions);
-        int status = play_sound(options, signals, progress ? &*progress : nullptr);
-        signals.set_actions(&actions);
-        return status;
+        actions.set_progress(progress ? &*progress : nullptr);
+        return play_sound(options, signals, progress ? &*progress : nullptr);
     } catch (const Terminated& terminated) {
         if (progress) progress->clear();
         return 128 + terminated.signal_number;
