@@ -19,3 +19,17 @@ pcm.capture_sink {
     type null
 }
 CONF
+
+# pctune at the file name prompt, playing through the capture, the tune
+# (what the test's own tune function prints) in its directory.
+at_file_prompt() {
+    rm -f "$capture"
+    start_pctune 80 25 ALSA_CONFIG_PATH="$sound_dir/asound.conf"
+    tune > "$work_dir/drive/TUNE.TXT"
+    wait_until "the key prompt" shows_wrapped "Нажмите симольную клавишу для продолжения..." 80
+    shows_wrapped "Встроенный PC-динамик обнаружен." 80 || fail "the speaker was not found"
+    send_keys -l x
+    wait_until "the directory prompt" shows_prompt "$path_prompt" 80
+    send_keys Enter
+    wait_until "the file name prompt" shows_prompt "$file_prompt" 80
+}

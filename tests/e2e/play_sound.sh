@@ -26,13 +26,7 @@ tune() {
 tune > "$sound_dir/TUNE.TXT"
 
 # --- pctune, through its dialogue.
-start_pctune 80 25 ALSA_CONFIG_PATH="$sound_dir/asound.conf"
-cp "$sound_dir/TUNE.TXT" "$work_dir/drive/TUNE.TXT"
-wait_until "the key prompt" shows_wrapped "Нажмите симольную клавишу для продолжения..." 80
-send_keys -l x
-wait_until "the directory prompt" shows_prompt "$path_prompt" 80
-send_keys Enter
-wait_until "the file name prompt" shows_prompt "$file_prompt" 80
+at_file_prompt
 send_keys -l TUNE.TXT
 send_keys Enter
 wait_until "the end of playback" shows_wrapped "Подача звука окончена." 80

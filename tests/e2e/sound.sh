@@ -24,19 +24,6 @@ tune() {
 }
 expected=(0:1 1355:2 0:1 2000:3 0:2 677:1 0:1 1355:41 0:1 4063:2)
 
-# pctune at the file name prompt, the tune in its directory.
-at_file_prompt() {
-    rm -f "$capture"
-    start_pctune 80 25 ALSA_CONFIG_PATH="$sound_dir/asound.conf"
-    tune > "$work_dir/drive/TUNE.TXT"
-    wait_until "the key prompt" shows_wrapped "Нажмите симольную клавишу для продолжения..." 80
-    shows_wrapped "Встроенный PC-динамик обнаружен." 80 || fail "the speaker was not found"
-    send_keys -l x
-    wait_until "the directory prompt" shows_prompt "$path_prompt" 80
-    send_keys Enter
-    wait_until "the file name prompt" shows_prompt "$file_prompt" 80
-}
-
 at_file_prompt
 send_keys -l TUNE.TXT
 send_keys Enter
