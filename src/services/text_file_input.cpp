@@ -148,11 +148,17 @@ void TextFileInput::create_channel(std::string qualified_name, int number, std::
         }
     }
     channels_[number] = std::move(channel);
+    lines_read_[static_cast<std::size_t>(number)] = 0;
 }
 
 const InputChannel* TextFileInput::channel(int number) const {
     if (number < 1 || number > highest_channel) return nullptr;
     return channels_[number].get();
+}
+
+std::uint32_t TextFileInput::lines_read(int number) const {
+    if (number < 1 || number > highest_channel) return 0;
+    return lines_read_[static_cast<std::size_t>(number)];
 }
 
 InputChannel& TextFileInput::open_channel(int number) {
@@ -164,6 +170,9 @@ std::string TextFileInput::read_file_line(int number) {
     InputChannel& channel = open_channel(number);
     auto byte = next_byte(channel, dos_);
     if (!byte) raise_failure(FailureNumber::InputPastEndOfFile);
+    // Counted once the line has begun: a line that fails to be read is the
+    // one the count names.
+    ++lines_read_[static_cast<std::size_t>(number)];
 
     std::string text;
     try {

@@ -45,6 +45,11 @@ public:
     // The open channel of that number, or none.
     const InputChannel* channel(int number) const;
 
+    // Lines read on the channel of that number since it was last opened,
+    // kept after it closes: where a reader stopped in its file, for tools
+    // that say where a file went wrong.
+    std::uint32_t lines_read(int number) const;
+
 private:
     static constexpr int highest_channel = 255;
 
@@ -54,6 +59,7 @@ private:
 
     machine::DosServices& dos_;
     std::array<std::unique_ptr<InputChannel>, highest_channel + 1> channels_;
+    std::array<std::uint32_t, highest_channel + 1> lines_read_{};
 };
 
 }  // namespace services

@@ -12,23 +12,7 @@ PCTUNE=$1
 SOUND_CAPTURE=$2
 case $0 in */*) here=${0%/*} ;; *) here=. ;; esac
 source "$here/tmux_session.sh" || exit 1
-
-# start_pctune empties the work directory at every start.
-sound_dir=$(mktemp -d "${TMPDIR:-/tmp}/pctune-sound.XXXXXX")
-trap 'cleanup; rm -rf "$sound_dir"' EXIT
-capture="$sound_dir/capture.raw"
-# It stands for alsa.conf itself, so it defines all that it uses.
-cat > "$sound_dir/asound.conf" <<CONF
-pcm.!default {
-    type file
-    slave.pcm "capture_sink"
-    file "$capture"
-    format "raw"
-}
-pcm.capture_sink {
-    type null
-}
-CONF
+source "$here/alsa_capture.sh" || exit 1
 
 # The tune opens with a pause so that its first tone starts on a tick;
 # its tones are kept apart by pauses, a tone runs on across line ends, and
@@ -39,19 +23,6 @@ tune() {
         "P,A,A,P,B,B,B,P" "P,C,P,${long_a}A" "A,P,4063,4063"
 }
 expected=(0:1 1355:2 0:1 2000:3 0:2 677:1 0:1 1355:41 0:1 4063:2)
-
-# pctune at the file name prompt, the tune in its directory.
-at_file_prompt() {
-    rm -f "$capture"
-    start_pctune 80 25 ALSA_CONFIG_PATH="$sound_dir/asound.conf"
-    tune > "$work_dir/drive/TUNE.TXT"
-    wait_until "the key prompt" shows_wrapped "Нажмите симольную клавишу для продолжения..." 80
-    shows_wrapped "Встроенный PC-динамик обнаружен." 80 || fail "the speaker was not found"
-    send_keys -l x
-    wait_until "the directory prompt" shows_prompt "$path_prompt" 80
-    send_keys Enter
-    wait_until "the file name prompt" shows_prompt "$file_prompt" 80
-}
 
 at_file_prompt
 send_keys -l TUNE.TXT

@@ -202,4 +202,28 @@ TEST_F(TextFiles, KybdAndConReadTheKeyboard) {
     }
 }
 
+// Where a reader stopped in its file: counted from each open, the line
+// that fails to be read included, and kept once the channel is closed.
+TEST_F(TextFiles, LinesReadAreCountedFromEachOpen) {
+    file("COUNT.TXT", "one\r\ntwo\rthree");
+    EXPECT_EQ(files.lines_read(1), 0u);
+    files.open_for_input("count.txt", 1);
+    files.read_file_line(1);
+    files.read_file_line(1);
+    EXPECT_EQ(files.lines_read(1), 2u);
+    files.read_file_line(1);
+    EXPECT_EQ(failure_of([&] { files.read_file_line(1); }), FailureNumber::InputPastEndOfFile);
+    EXPECT_EQ(files.lines_read(1), 3u) << "reading past the end reads no line";
+    files.close_channel(1);
+    EXPECT_EQ(files.lines_read(1), 3u);
+    EXPECT_EQ(files.lines_read(2), 0u);
+    files.open_for_input("count.txt", 1);
+    EXPECT_EQ(files.lines_read(1), 0u);
+
+    file("LONG.TXT", std::string(40000, 'x'));
+    files.open_for_input("long.txt", 2);
+    failure_of([&] { files.read_file_line(2); });  // a test failure if the line were read
+    EXPECT_EQ(files.lines_read(2), 1u) << "the line that could not be read";
+}
+
 }  // namespace

@@ -7,8 +7,9 @@ namespace host {
 
 namespace {
 
-// The pass band ends a little below the Nyquist frequency (24 kHz), so
-// that the window's transition is over by then.
+// The pass band ends a little below the Nyquist frequency (20 kHz of the
+// 24 kHz at 48 kHz), so that the window's transition is over by then. As a
+// share of the rate it serves every rate alike.
 constexpr double cutoff = 20000.0 / 48000.0;  // of the sample rate
 
 // Blackman-Harris: side lobes below -90 dB, far under what an alias may be.

@@ -5,7 +5,7 @@
 
 namespace host {
 
-// A sudden step of the speaker level as the 48 kHz output can carry it:
+// A sudden step of the speaker level as a sampled output can carry it:
 // the step filtered by a windowed sinc, tabled as how much it rises over
 // each sample around the edge, for edges at fractional sample offsets.
 // Adding an edge's height times these rises into a buffer of differences,

@@ -6,14 +6,19 @@
 
 namespace host {
 
-namespace {
-// A DC remover of about 3 Hz: it takes away what a tone's unfinished last
-// period leaves behind, without touching the lowest tone the timer makes.
-constexpr double dc_pole = 1.0 - 2.0 * std::numbers::pi * 3.0 / SpeakerSynth::sample_rate;
-}  // namespace
+// The live sound keeps its timing to the unit.
+static_assert(SpeakerSynth::units_per_sample == 59659 && SpeakerSynth::units_per_clock == 2400);
+static_assert(SpeakerSynth::least_divisor == 50);
 
-SpeakerSynth::SpeakerSynth(float amplitude)
-    : amplitude_(amplitude), deltas_(margin + chunk + BandLimitedStep::width + 1, 0.0f) {}
+SpeakerSynth::SpeakerSynth(float amplitude, int rate)
+    : timing_(rate),
+      least_divisor_(timing_.least_divisor()),
+      // A DC remover of about 3 Hz: it takes away what a tone's unfinished
+      // last period leaves behind, without touching the lowest tone the
+      // timer makes.
+      dc_pole_(1.0 - 2.0 * std::numbers::pi * 3.0 / rate),
+      amplitude_(amplitude),
+      deltas_(margin + chunk + BandLimitedStep::width + 1, 0.0f) {}
 
 void SpeakerSynth::change(std::int64_t at, machine::SpeakerSignal signal) {
     at = std::max(at, horizon_);
@@ -31,13 +36,13 @@ void SpeakerSynth::render(std::span<std::int16_t> samples) {
 
 void SpeakerSynth::render_chunk(std::span<std::int16_t> samples) {
     auto count = static_cast<std::int64_t>(samples.size());
-    advance((position_ + count + lookahead) * units_per_sample, true);
+    advance((position_ + count + lookahead) * timing_.units_per_sample, true);
     // Whatever the steps put before the first sample is already part of
     // its level.
     for (std::size_t i = 0; i < margin; ++i) sum_ += deltas_[i];
     for (std::size_t i = 0; i < samples.size(); ++i) {
         sum_ += deltas_[margin + i];
-        double out = sum_ - last_in_ + dc_pole * last_out_;
+        double out = sum_ - last_in_ + dc_pole_ * last_out_;
         last_in_ = sum_;
         last_out_ = out;
         samples[i] = static_cast<std::int16_t>(std::clamp(std::lround(out), -32768l, 32767l));
@@ -52,7 +57,7 @@ void SpeakerSynth::render_chunk(std::span<std::int16_t> samples) {
 void SpeakerSynth::skip(std::int64_t count) {
     if (count <= 0) return;
     std::int64_t target = position_ + count;
-    advance(std::max(horizon_, target * units_per_sample), false);
+    advance(std::max(horizon_, target * timing_.units_per_sample), false);
     // The output starts again from the level the wave has reached.
     std::fill(deltas_.begin(), deltas_.end(), 0.0f);
     sum_ = level_;
@@ -69,7 +74,7 @@ void SpeakerSynth::advance(std::int64_t until, bool live) {
         if (edge_at <= change_at) {
             if (!live) {
                 // Whole periods at a time: the edges themselves are not wanted.
-                std::int64_t period = static_cast<std::int64_t>(signal_.divisor) * units_per_clock;
+                std::int64_t period = static_cast<std::int64_t>(signal_.divisor) * timing_.units_per_clock;
                 std::int64_t limit = std::min(change_at, until);
                 next_edge_ += (limit - 1 - next_edge_) / period * period;
             }
@@ -87,7 +92,7 @@ void SpeakerSynth::advance(std::int64_t until, bool live) {
 }
 
 void SpeakerSynth::apply(const Change& change, bool live) {
-    bool audible = change.signal.sounding && change.signal.divisor >= least_divisor;
+    bool audible = change.signal.sounding && change.signal.divisor >= least_divisor_;
     signal_ = change.signal;
     if (audible_ && !audible) {
         if (live) step(change.at, -level_);
@@ -108,12 +113,12 @@ void SpeakerSynth::apply(const Change& change, bool live) {
 std::int64_t SpeakerSynth::half_period(bool high) const {
     // Mode 3 with an odd count is high one clock longer than it is low.
     std::uint32_t clocks = high ? (signal_.divisor + 1) / 2 : signal_.divisor / 2;
-    return static_cast<std::int64_t>(clocks) * units_per_clock;
+    return static_cast<std::int64_t>(clocks) * timing_.units_per_clock;
 }
 
 void SpeakerSynth::step(std::int64_t at, float height) {
-    std::int64_t sample = at / units_per_sample;
-    double fraction = static_cast<double>(at % units_per_sample) / units_per_sample;
+    std::int64_t sample = at / timing_.units_per_sample;
+    double fraction = static_cast<double>(at % timing_.units_per_sample) / static_cast<double>(timing_.units_per_sample);
     // The impulse's first tap is half_width - 1 samples before the edge's;
     // the deltas start margin samples before position_.
     auto first = static_cast<std::size_t>(sample - (BandLimitedStep::half_width - 1) -

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <numeric>
 #include <span>
 #include <vector>
 
@@ -10,29 +11,54 @@
 
 namespace host {
 
-// Turns the speaker's changes, each at its moment, into 48 kHz samples:
-// the timer's square wave while it sounds, level 0 while it is silent,
-// every edge a band-limited step. Times are counted in units that divide
-// both a sample and a timer clock exactly, so edges never drift.
+// One time line for the samples of a rate and the timer's clocks: units
+// that divide both a sample and a timer clock exactly, so edges never
+// drift, whatever the rate.
+struct SampleTiming {
+    static constexpr std::int64_t timer_hz = 1193180;
+
+    int sample_rate;
+    std::int64_t units_per_sample;
+    std::int64_t units_per_clock;
+
+    constexpr explicit SampleTiming(int rate)
+        : sample_rate(rate),
+          units_per_sample(timer_hz / std::gcd(timer_hz, std::int64_t{rate})),
+          units_per_clock(rate / std::gcd(timer_hz, std::int64_t{rate})) {}
+
+    constexpr std::int64_t units_per_second() const { return units_per_sample * sample_rate; }
+    // Faster edges than this divisor gives are above the rate's Nyquist
+    // frequency: they cannot be carried, and are silence.
+    constexpr std::uint32_t least_divisor() const {
+        return static_cast<std::uint32_t>((2 * timer_hz + sample_rate - 1) / sample_rate);
+    }
+};
+
+// Turns the speaker's changes, each at its moment, into samples: the
+// timer's square wave while it sounds, level 0 while it is silent, every
+// edge a band-limited step. The live sound runs at 48 kHz; a recording
+// may take any rate.
 class SpeakerSynth {
 public:
     static constexpr int sample_rate = 48000;
-    static constexpr std::int64_t timer_hz = 1193180;
+    static constexpr std::int64_t timer_hz = SampleTiming::timer_hz;
     // 1193180 and 48000 share the factor 20: a sample is 59659 units, a
     // timer clock 2400.
-    static constexpr std::int64_t units_per_sample = timer_hz / 20;
-    static constexpr std::int64_t units_per_clock = sample_rate / 20;
-    static constexpr std::int64_t units_per_second = units_per_sample * sample_rate;
+    static constexpr SampleTiming live_timing{sample_rate};
+    static constexpr std::int64_t units_per_sample = live_timing.units_per_sample;
+    static constexpr std::int64_t units_per_clock = live_timing.units_per_clock;
+    static constexpr std::int64_t units_per_second = live_timing.units_per_second();
     // Samples past the rendered ones whose changes must be known: an edge
     // reaches that far back.
     static constexpr std::int64_t lookahead = BandLimitedStep::half_width;
-    // Faster edges than this divisor gives cannot be carried at 48 kHz;
-    // the tones are above hearing anyway, so they are silence.
-    static constexpr std::uint32_t least_divisor = 50;
+    static constexpr std::uint32_t least_divisor = live_timing.least_divisor();
 
-    explicit SpeakerSynth(float amplitude = 8000.0f);
+    explicit SpeakerSynth(float amplitude = 8000.0f, int rate = sample_rate);
 
-    // The speaker becomes signal at the moment at (units from sample 0).
+    const SampleTiming& timing() const { return timing_; }
+
+    // The speaker becomes signal at the moment at (units of timing() from
+    // sample 0).
     // Changes come in time order; one too late for what was rendered
     // already takes effect as early as it still can.
     void change(std::int64_t at, machine::SpeakerSignal signal);
@@ -66,6 +92,9 @@ private:
     std::int64_t half_period(bool high) const;
     void render_chunk(std::span<std::int16_t> samples);
 
+    SampleTiming timing_;
+    std::uint32_t least_divisor_;
+    double dc_pole_;
     float amplitude_;
     std::deque<Change> changes_;
     machine::SpeakerSignal signal_{};

@@ -1,0 +1,80 @@
+#include "play/progress_line.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "services/code_page_866.h"
+#include "sound/note_divisor.h"
+#include "sound/speaker_ports.h"
+
+namespace play {
+
+namespace {
+
+// Below this divisor the status shows no frequency.
+constexpr std::int16_t lowest_audible_divisor = 37;
+constexpr int bar_width = 20;
+
+int terminal_columns(std::FILE* terminal) {
+    winsize size{};
+    if (::ioctl(::fileno(terminal), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return 80;
+}
+
+
+std::string cut_to(const std::string& text, std::size_t columns) {
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((text[i] & 0xC0) != 0x80 && seen++ == columns) return text.substr(0, i);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string status_phrase(const sound::NoteTable& notes, std::int16_t divisor, bool speaker_on) {
+    if (divisor == 0 || divisor == 1) return "pause";
+    if (!speaker_on || divisor < lowest_audible_divisor) return "no sound";
+    long hertz = std::lround(static_cast<double>(sound::timer_clock_hz) / divisor);
+    std::string phrase = std::to_string(hertz) + " Hz";
+    for (int row = 1; row <= sound::NoteTable::row_count; ++row) {
+        for (int octave = sound::lowest_octave; octave <= sound::highest_octave; ++octave) {
+            if (sound::note_divisor(notes, row, octave) == divisor) {
+                return phrase + ", " + services::cp866_to_utf8(notes.row(row).name) + " " + std::to_string(octave);
+            }
+        }
+    }
+    return phrase;
+}
+
+std::string clock_text(std::uint64_t clocks) {
+    std::uint64_t seconds = clocks / 1193180;
+    std::string text = std::to_string(seconds / 60) + ":";
+    if (seconds % 60 < 10) text += "0";
+    return text + std::to_string(seconds % 60);
+}
+
+void ProgressLine::show(std::uint64_t now, const std::string& phrase) {
+    std::uint64_t total = std::max<std::uint64_t>(total_, 1);
+    auto filled = static_cast<int>(std::min<std::uint64_t>(now, total) * bar_width / total);
+    std::string text = clock_text(now) + " / " + clock_text(total_) + "  [" + std::string(static_cast<std::size_t>(filled), '#') +
+                       std::string(static_cast<std::size_t>(bar_width - filled), '-') + "]  " + phrase;
+    // Never as wide as the terminal: a wrapped line could not be redrawn.
+    text = cut_to(text, static_cast<std::size_t>(std::max(terminal_columns(terminal_) - 1, 1)));
+    if (text == shown_) return;
+    std::fprintf(terminal_, "\r%s\x1b[K", text.c_str());
+    std::fflush(terminal_);
+    shown_ = text;
+}
+
+void ProgressLine::clear() {
+    if (shown_.empty()) return;
+    std::fputs("\r\x1b[K", terminal_);
+    std::fflush(terminal_);
+    shown_.clear();
+}
+
+}  // namespace play

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "machine/host/speaker_synth.h"
+#include "play/sample_sink.h"
+#include "play/speaker_listener.h"
+
+namespace play {
+
+// The speaker of a tune heard through the live program's synthesis at any
+// rate, each sample written as soon as no change can touch it any more:
+// the sound streams out in pieces, never held whole.
+class SoundRender : public SpeakerListener {
+public:
+    SoundRender(int sample_rate, SampleSink& sink);
+
+    void speaker_changed(std::uint64_t at, machine::SpeakerSignal signal) override;
+    void time_reached(std::uint64_t now) override;
+
+    // The sound ends at that moment with the speaker silent: the rest is
+    // rendered, through the last step's settling.
+    void finish(std::uint64_t end);
+
+    // The speaker silenced as early as the samples written allow, and
+    // rendered until it is at rest: for a run cut short.
+    void silence_now();
+
+    // How many samples a sound ending at that moment has.
+    static std::int64_t total_samples(int sample_rate, std::uint64_t end);
+
+private:
+    void render_through(std::int64_t samples);
+
+    host::SpeakerSynth synth_;
+    SampleSink& sink_;
+    std::vector<std::int16_t> buffer_;
+};
+
+}  // namespace play

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+#include "machine/speaker_hardware.h"
+
+namespace play {
+
+// Who hears the speaker of a tune being played on virtual time. Times are
+// timer clocks from the start of the tune; they never go back.
+class SpeakerListener {
+public:
+    virtual ~SpeakerListener() = default;
+
+    // The speaker became signal at that moment.
+    virtual void speaker_changed(std::uint64_t at, machine::SpeakerSignal signal) = 0;
+    // Time has reached that moment: everything before it is known.
+    virtual void time_reached(std::uint64_t now) = 0;
+};
+
+}  // namespace play

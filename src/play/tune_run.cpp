@@ -1,0 +1,58 @@
+#include "play/tune_run.h"
+
+#include "music/music_file.h"
+#include "services/dos_text.h"
+#include "services/float_rules.h"
+#include "sound/player.h"
+
+namespace play {
+
+using services::operator""_cp866;
+
+TuneRun::TuneRun(const std::filesystem::path& music_file, SpeakerListener* listener)
+    : pc_(music_file, listener), console_(pc_.machine()), speaker_(pc_.ports()), files_(pc_.machine().dos) {
+    sound::fill_note_table(notes_);
+}
+
+TuneOutcome TuneRun::run() {
+    TuneOutcome outcome;
+    services::establish_float_environment();
+    try {
+        files_.open_for_input(TuneDirectory::dos_name, music::music_channel);
+        if (!music::load_music_file(console_, files_, variables_, TuneDirectory::dos_name)) {
+            finish(outcome, TuneEnd::FormatError);
+            return outcome;
+        }
+        outcome.loading = false;
+        outcome.music_start = files_.lines_read(music::music_channel);
+        for (const music::Variable& variable : variables_.entries) outcome.variable_names.push_back(variable.name);
+        sound::PlayOutcome played = sound::play_music_file(
+            {console_, files_, speaker_, notes_, variables_, tokens_, current_divisor_});
+        finish(outcome, played == sound::PlayOutcome::BadCommand ? TuneEnd::BadCommand : TuneEnd::Played);
+    } catch (const services::Failure& failure) {
+        services::establish_float_environment();
+        outcome.failure = failure.number();
+        console_.print_text("Ошибка в программе."_cp866, true);
+        finish(outcome, TuneEnd::Failure);
+    }
+    return outcome;
+}
+
+void TuneRun::finish(TuneOutcome& outcome, TuneEnd end) {
+    // However the program ends, it leaves the speaker off and the file
+    // closed.
+    speaker_.speaker_off();
+    pc_.ports().silence();
+    outcome.end = end;
+    outcome.line = files_.lines_read(music::music_channel);
+    try {
+        files_.close_all_channels();
+    } catch (const services::Failure&) {
+        // Closing a file that was only read loses nothing.
+    }
+    if (end != TuneEnd::Played) outcome.message = pc_.streams().last_message();
+    outcome.ticks = pc_.ports().ticks();
+    outcome.end_time = pc_.ports().now();
+}
+
+}  // namespace play
