@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "services/code_page_866.h"
+#include "machine/utf8.h"
 
 // The program's messages are written in the source as UTF-8 and become code
 // page 866 bytes at compile time: "Пауза."_cp866 is a std::string_view of
@@ -36,7 +36,7 @@ consteval auto to_cp866() {
     std::string_view text(Literal.bytes, sizeof(Literal.bytes) - 1);
     std::size_t o = 0;
     for (std::size_t at = 0; at < text.size();) {
-        auto byte = unicode_to_cp866(decode_utf8(text, at));
+        auto byte = machine::unicode_to_cp866(machine::decode_utf8(text, at));
         if (!byte) throw "character missing from code page 866";
         out[o++] = static_cast<char>(*byte);
     }

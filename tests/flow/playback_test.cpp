@@ -10,8 +10,8 @@
 
 #include "flow/program.h"
 #include "machine/speaker_hardware.h"
+#include "machine/utf8.h"
 #include "machine/virtual/virtual_machine.h"
-#include "services/code_page_866.h"
 
 namespace {
 
@@ -341,7 +341,7 @@ TEST(Playback, RedirectedOutput) {
     EXPECT_EQ(run.status, 0);
     const std::string& out = run.pc.streams.output();
     const auto contains = [&](const std::string& utf8) {
-        return out.find(*services::utf8_to_cp866(utf8)) != std::string::npos;
+        return out.find(*machine::utf8_to_cp866(utf8)) != std::string::npos;
     };
     EXPECT_TRUE(contains(answered_file_prompt + "\r\n\r\nНастраивается PC-динамик для подачи звука... Готово.\r\n"
                          "Начинается воспроизведение звука.\r\nЧастота волны: 881 Гц." + std::string(40, ' ') +
