@@ -20,7 +20,6 @@ const std::string file_prompt = "Имя музыкального файла (<En
 const std::string answered_file_prompt = file_prompt + " song.txt";
 const std::vector<std::string> preparation = {"", "Настраивается PC-динамик для подачи звука... Готово.",
                                               "Начинается воспроизведение звука."};
-constexpr std::uint64_t tick = vm::VirtualClock::clocks_per_tick;
 // Well after any of these tunes: the answers that follow playback are due
 // then, so that no key waits while it plays.
 constexpr std::uint64_t after_playback = 500;
