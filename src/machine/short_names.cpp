@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "machine/padded_name.h"
-#include "services/code_page_866.h"
+#include "machine/utf8.h"
 
 namespace machine {
 
@@ -47,13 +47,13 @@ struct AliasBasis {
 AliasBasis alias_basis(std::string_view host_name) {
     std::string characters;
     for (std::size_t at = 0; at < host_name.size();) {
-        char32_t c = services::decode_utf8(host_name, at);
+        char32_t c = machine::decode_utf8(host_name, at);
         if (c == U' ') continue;
         if (c == U'.') {
             characters += '.';
             continue;
         }
-        auto byte = services::unicode_to_cp866(c);
+        auto byte = machine::unicode_to_cp866(c);
         characters += byte && short_name_character(*byte) ? name_upper(static_cast<char>(*byte)) : '_';
     }
     AliasBasis basis;
@@ -78,7 +78,7 @@ std::string alias(const AliasBasis& basis, unsigned number) {
 // The host name as an 8.3 name in code page 866, when it is a valid one once
 // its letters are upper case: "song.txt" is SONG.TXT, "песня.txt" ПЕСНЯ.TXT.
 std::optional<std::string> plain_short_name(std::string_view host_name) {
-    auto name = services::utf8_to_cp866(host_name);
+    auto name = machine::utf8_to_cp866(host_name);
     if (!name) return std::nullopt;
     for (char& c : *name) c = name_upper(c);
     auto dot = name->find('.');

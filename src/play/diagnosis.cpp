@@ -7,7 +7,7 @@
 #include "music/music_file.h"
 #include "music/music_line.h"
 #include "music/variable_line.h"
-#include "services/code_page_866.h"
+#include "machine/utf8.h"
 #include "services/text_operations.h"
 
 namespace play {
@@ -50,7 +50,7 @@ ReadBack read_back(const std::filesystem::path& music_file, std::uint32_t line, 
 
 std::string in_quotes(std::string_view cp866) {
     std::string text(1, '"');
-    text.append(services::cp866_to_utf8(cp866));
+    text.append(machine::cp866_to_utf8(cp866));
     text.push_back('"');
     return text;
 }
@@ -209,7 +209,7 @@ std::string diagnosis_line(std::string_view file_label, const Diagnosis& diagnos
     std::string line(file_label);
     for (const std::string& part : {std::string(":"), std::to_string(diagnosis.line), std::string(":"),
                                     std::to_string(diagnosis.column), std::string(": "), diagnosis.what,
-                                    std::string(" (pctune: \u00AB"), services::cp866_to_utf8(outcome.message),
+                                    std::string(" (pctune: \u00AB"), machine::cp866_to_utf8(outcome.message),
                                     std::string("\u00BB)")}) {
         line.append(part);
     }

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "services/code_page_866.h"
+#include "machine/utf8.h"
 #include "sound/note_divisor.h"
 #include "sound/speaker_ports.h"
 
@@ -43,7 +43,7 @@ std::string status_phrase(const sound::NoteTable& notes, std::int16_t divisor, b
     for (int row = 1; row <= sound::NoteTable::row_count; ++row) {
         for (int octave = sound::lowest_octave; octave <= sound::highest_octave; ++octave) {
             if (sound::note_divisor(notes, row, octave) == divisor) {
-                return phrase + ", " + services::cp866_to_utf8(notes.row(row).name) + " " + std::to_string(octave);
+                return phrase + ", " + machine::cp866_to_utf8(notes.row(row).name) + " " + std::to_string(octave);
             }
         }
     }

@@ -3,54 +3,54 @@
 #include <array>
 #include <cstddef>
 #include <string_view>
+#include <type_traits>
 
-#include "services/code_page_866.h"
+#include "machine/utf8.h"
 
 // The program's messages are written in the source as UTF-8 and become code
 // page 866 bytes at compile time: "Пауза."_cp866 is a std::string_view of
 // six bytes. A character code page 866 lacks stops the build.
 namespace services {
 
-template <std::size_t N>
-struct Utf8Literal {
-    char bytes[N]{};
-    consteval Utf8Literal(const char (&text)[N]) {
-        for (std::size_t i = 0; i < N; ++i) bytes[i] = text[i];
-    }
-};
-
 namespace detail {
 
-template <std::size_t N>
-consteval std::size_t character_count(const Utf8Literal<N>& literal) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i + 1 < N; ++i) {
-        if ((static_cast<unsigned char>(literal.bytes[i]) & 0xC0) != 0x80) ++count;
-    }
-    return count;
-}
+template <char... Utf8>
+inline constexpr std::size_t character_count =
+    (std::size_t{0} + ... + ((static_cast<unsigned char>(Utf8) & 0xC0) != 0x80 ? 1 : 0));
 
-template <auto Literal>
-consteval auto to_cp866() {
-    std::array<char, character_count(Literal)> out{};
-    std::string_view text(Literal.bytes, sizeof(Literal.bytes) - 1);
+template <char... Utf8>
+consteval std::array<char, character_count<Utf8...>> to_cp866() {
+    constexpr char utf8[] = {Utf8..., '\0'};
+    std::array<char, character_count<Utf8...>> out{};
+    std::string_view text(utf8, sizeof...(Utf8));
     std::size_t o = 0;
     for (std::size_t at = 0; at < text.size();) {
-        auto byte = unicode_to_cp866(decode_utf8(text, at));
+        auto byte = machine::unicode_to_cp866(machine::decode_utf8(text, at));
         if (!byte) throw "character missing from code page 866";
         out[o++] = static_cast<char>(*byte);
     }
     return out;
 }
 
-template <auto Literal>
-inline constexpr auto cp866_bytes = to_cp866<Literal>();
+template <char... Utf8>
+inline constexpr std::array<char, character_count<Utf8...>> cp866_bytes = to_cp866<Utf8...>();
 
 }  // namespace detail
 
-template <Utf8Literal Literal>
+// The literal takes its text as a pack of chars, the form GCC and clang both
+// know, rather than as one object of class type: clang 14 crashes whenever it
+// prints a literal of that kind, and it prints them by itself in notes, for
+// instance while it tries std::string("..."_cp866) as a constant.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#ifdef __clang__
+#pragma GCC diagnostic ignored "-Wgnu-string-literal-operator-template"
+#endif
+template <typename Char, Char... Utf8>
 constexpr std::string_view operator""_cp866() {
-    return {detail::cp866_bytes<Literal>.data(), detail::cp866_bytes<Literal>.size()};
+    static_assert(std::is_same_v<Char, char>, "_cp866 takes an ordinary string literal");
+    return {detail::cp866_bytes<Utf8...>.data(), detail::cp866_bytes<Utf8...>.size()};
 }
+#pragma GCC diagnostic pop
 
 }  // namespace services

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "machine/utf8.h"
 #include "machine/virtual/virtual_machine.h"
-#include "services/code_page_866.h"
 #include "services/failure.h"
 
 namespace {
@@ -17,7 +17,7 @@ using flow::ErrorPhase;
 using services::Failure;
 using services::FailureNumber;
 
-std::string cp866(std::string_view utf8) { return services::utf8_to_cp866(utf8).value(); }
+std::string cp866(std::string_view utf8) { return machine::utf8_to_cp866(utf8).value(); }
 
 const std::string path_prompt = "Путь для просмотра (<Enter> - продолжить дальше)>";
 const std::string file_prompt = "Имя музыкального файла (<Enter> - выход)>";

@@ -10,8 +10,8 @@
 
 #include "flow/program.h"
 #include "machine/speaker_hardware.h"
+#include "machine/utf8.h"
 #include "machine/virtual/virtual_machine.h"
-#include "services/code_page_866.h"
 
 namespace {
 
@@ -20,7 +20,6 @@ const std::string file_prompt = "Имя музыкального файла (<En
 const std::string answered_file_prompt = file_prompt + " song.txt";
 const std::vector<std::string> preparation = {"", "Настраивается PC-динамик для подачи звука... Готово.",
                                               "Начинается воспроизведение звука."};
-constexpr std::uint64_t tick = vm::VirtualClock::clocks_per_tick;
 // Well after any of these tunes: the answers that follow playback are due
 // then, so that no key waits while it plays.
 constexpr std::uint64_t after_playback = 500;
@@ -341,7 +340,7 @@ TEST(Playback, RedirectedOutput) {
     EXPECT_EQ(run.status, 0);
     const std::string& out = run.pc.streams.output();
     const auto contains = [&](const std::string& utf8) {
-        return out.find(*services::utf8_to_cp866(utf8)) != std::string::npos;
+        return out.find(*machine::utf8_to_cp866(utf8)) != std::string::npos;
     };
     EXPECT_TRUE(contains(answered_file_prompt + "\r\n\r\nНастраивается PC-динамик для подачи звука... Готово.\r\n"
                          "Начинается воспроизведение звука.\r\nЧастота волны: 881 Гц." + std::string(40, ' ') +

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "pseudo_terminal.h"
-#include "services/code_page_866.h"
+#include "machine/utf8.h"
 
 namespace {
 
@@ -61,8 +61,8 @@ TEST(TerminalScreen, BytesShowAsTheirCodePage866Characters) {
     ASSERT_TRUE(t.pty.ready()) << t.pty.problem();
     std::string bytes = "\x01\x7f\x80\xAF\xE0\xF0\xF1\xCE\xDB";
     t.screen->put(1, 1, bytes, grey);
-    EXPECT_TRUE(contains(t.refreshed(), services::cp866_to_utf8(bytes)));
-    EXPECT_TRUE(contains(services::cp866_to_utf8(bytes), "☺⌂АпрЁё╬█"));
+    EXPECT_TRUE(contains(t.refreshed(), machine::cp866_to_utf8(bytes)));
+    EXPECT_TRUE(contains(machine::cp866_to_utf8(bytes), "☺⌂АпрЁё╬█"));
 }
 
 TEST(TerminalScreen, CursorShapesUseTheTerminalsCursorStyles) {

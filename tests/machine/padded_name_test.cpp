@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "services/code_page_866.h"
+#include "machine/code_page_866.h"
 #include "services/dos_text.h"
 
 namespace {
@@ -53,11 +53,11 @@ INSTANTIATE_TEST_SUITE_P(
 // nothing else changes.
 TEST(PaddedName, UpperCasesEveryLetterOfTheCodePage) {
     for (int byte = 0; byte < 256; ++byte) {
-        char32_t character = services::cp866_to_unicode(static_cast<std::uint8_t>(byte));
+        char32_t character = machine::cp866_to_unicode(static_cast<std::uint8_t>(byte));
         char32_t capital = character;
         if ((character >= U'a' && character <= U'z') || (character >= U'а' && character <= U'я')) capital -= 0x20;
         if (character >= U'ѐ' && character <= U'џ') capital -= 0x50;
-        auto expected = capital == character ? std::optional<std::uint8_t>(byte) : services::unicode_to_cp866(capital);
+        auto expected = capital == character ? std::optional<std::uint8_t>(byte) : machine::unicode_to_cp866(capital);
         ASSERT_TRUE(expected.has_value()) << byte;
         EXPECT_EQ(static_cast<std::uint8_t>(machine::name_upper(static_cast<char>(byte))), *expected) << byte;
     }

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "machine/utf8.h"
 #include "machine/virtual/virtual_machine.h"
-#include "services/code_page_866.h"
 #include "services/failure.h"
 
 namespace {
@@ -127,7 +127,7 @@ struct Refused {
 };
 
 TEST(LoadMusicFile, FormatErrorsCloseTheFileAndPrintTheirMessage) {
-    const std::string cyrillic_a = services::utf8_to_cp866("А").value();
+    const std::string cyrillic_a = machine::utf8_to_cp866("А").value();
     const Refused cases[] = {
         {"another first line", "x=1\r\nvar:\r\nmusic:\r\n", bad_header},
         {"a tab before the header", "\tvar:\r\nmusic:\r\n", bad_header},

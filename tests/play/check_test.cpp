@@ -8,7 +8,7 @@
 #include "flow/program.h"
 #include "machine/virtual/virtual_machine.h"
 #include "play/tune_run.h"
-#include "services/code_page_866.h"
+#include "machine/utf8.h"
 #include "tune_files.h"
 
 namespace {
@@ -39,7 +39,7 @@ std::string dialogue_last_message(const std::string& content) {
         if (!line.empty()) last = line;
         at = end + 1;
     }
-    return services::cp866_to_utf8(last);
+    return machine::cp866_to_utf8(last);
 }
 
 std::string many_variables(int count) {
@@ -102,7 +102,7 @@ TEST(Check, EveryRuleTheProgramEnforcesIsPlacedAndNamed) {
         EXPECT_EQ(diagnosis.line, c.line);
         EXPECT_EQ(diagnosis.column, c.column);
         EXPECT_NE(diagnosis.what.find(c.says), std::string::npos) << diagnosis.what;
-        EXPECT_EQ(services::cp866_to_utf8(outcome.message), c.message);
+        EXPECT_EQ(machine::cp866_to_utf8(outcome.message), c.message);
         // The last status row has no line end of its own, so the message
         // may follow it on the same line.
         EXPECT_TRUE(dialogue_last_message(c.content).ends_with(c.message)) << "the program itself says so";
@@ -125,7 +125,7 @@ TEST(Check, FilesTheProgramPlaysAreAccepted) {
         SCOPED_TRACE(content.substr(0, 40));
         TuneFile file(content);
         play::TuneOutcome outcome = play::TuneRun(file.path(), nullptr).run();
-        EXPECT_TRUE(outcome.played()) << services::cp866_to_utf8(outcome.message);
+        EXPECT_TRUE(outcome.played()) << machine::cp866_to_utf8(outcome.message);
         EXPECT_EQ(dialogue_last_message(content), "Имя музыкального файла (<Enter> - выход)>");
     }
 }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "machine/utf8.h"
 #include "machine/virtual/virtual_machine.h"
-#include "services/code_page_866.h"
 #include "sound/note_table.h"
 
 namespace {
@@ -170,7 +170,7 @@ TEST(StatusDisplay, RedirectedOutputGetsTheRowsInTurn) {
         for (int draw = 0; draw < 3; ++draw) sound::draw_status(console, speaker, notes, 1355);
         const std::string rows = "Частота волны: 881 Гц." + blanks(40) + "\r\nНота: \"ля\".  \r\nНомер октавы: 3.";
         EXPECT_EQ(pc.streams.output(),
-                  services::utf8_to_cp866(rows + c.between_draws + rows + c.between_draws + rows))
+                  machine::utf8_to_cp866(rows + c.between_draws + rows + c.between_draws + rows))
             << c.columns << " columns";
         EXPECT_EQ(console.state().row, 1) << c.columns << " columns";
     }

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "services/code_page_866.h"
+#include "machine/code_page_866.h"
 
 namespace host {
 
@@ -55,7 +55,7 @@ DecodedKey decode_character(char32_t character) {
         case 27: return key(27, 0x01);
         default: break;
     }
-    std::optional<std::uint8_t> byte = services::unicode_to_cp866(character);
+    std::optional<std::uint8_t> byte = machine::unicode_to_cp866(character);
     if (!byte) return {KeyOutcome::Bell, {}};
     return key(*byte, 0);
 }

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "services/code_page_866.h"
+#include "machine/utf8.h"
 
 namespace vm {
 
@@ -34,12 +34,12 @@ VirtualMachine::~VirtualMachine() {
     }
 }
 
-std::string VirtualMachine::row_cells(int row) const { return services::cp866_to_utf8(screen.row_bytes(row)); }
+std::string VirtualMachine::row_cells(int row) const { return machine::cp866_to_utf8(screen.row_bytes(row)); }
 
 std::string VirtualMachine::row_text(int row) const {
     std::string_view bytes = screen.row_bytes(row);
     auto last = bytes.find_last_not_of(' ');
-    return services::cp866_to_utf8(bytes.substr(0, last == std::string_view::npos ? 0 : last + 1));
+    return machine::cp866_to_utf8(bytes.substr(0, last == std::string_view::npos ? 0 : last + 1));
 }
 
 std::vector<std::string> VirtualMachine::screen_text() const {
