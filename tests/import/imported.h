@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "import/importer.h"
+
+namespace import_test {
+
+// A music file written out from its variable lines and its music lines;
+// in a music line "La2*8" stands for eight La2 tokens in a row.
+inline std::string music_file(const std::vector<std::string>& variables, const std::vector<std::string>& lines) {
+    std::string text = "var:\r\n";
+    for (const std::string& variable : variables) text += variable + "\r\n";
+    text += "P = 0\r\nmusic:\r\n";
+    for (const std::string& line : lines) {
+        std::string expanded;
+        std::size_t start = 0;
+        while (start <= line.size()) {
+            std::size_t end = line.find(',', start);
+            if (end == std::string::npos) end = line.size();
+            std::string token = line.substr(start, end - start);
+            int count = 1;
+            if (const std::size_t star = token.find('*'); star != std::string::npos) {
+                count = std::stoi(token.substr(star + 1));
+                token.resize(star);
+            }
+            for (int k = 0; k < count; ++k) expanded += (expanded.empty() ? "" : ",") + token;
+            start = end + 1;
+        }
+        text += expanded + "\r\n";
+    }
+    return text;
+}
+
+struct Imported {
+    std::vector<importer::ImportedTune> tunes;
+    std::vector<std::string> warnings;
+};
+
+inline Imported import_text(std::string_view name, std::string_view text, importer::ImportOptions options = {}) {
+    Imported result;
+    result.tunes = importer::import_tunes(name, text, options, result.warnings);
+    return result;
+}
+
+// The one music file an input makes.
+inline std::string imported_music(std::string_view name, std::string_view text, importer::ImportOptions options = {}) {
+    return import_text(name, text, options).tunes.at(0).music;
+}
+
+}  // namespace import_test

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "import/input_error.h"
+#include "imported.h"
+
+namespace {
+
+using import_test::imported_music;
+using import_test::music_file;
+
+struct RtttlCase {
+    const char* what;
+    const char* input;
+    double tempo_percent;
+    std::string expected;
+};
+
+// At b=120 a quarter note is half a second, 9.1 ticks; every tune starts
+// with a one-tick rest.
+const RtttlCase rtttl_cases[] = {
+    {"durations and dots", "t:d=4,o=5,b=120:c,8d.,2e", 100,
+     music_file({"Do3 = 2281", "Re3 = 2032", "Mi3 = 1810"}, {"P,Do3*9,Re3*7,Mi3*18"})},
+    {"sharps, octaves and rests", "t:d=8,o=4,b=120:a,p,c#5,16g#7", 100,
+     music_file({"La2 = 2711", "Do3s = 2152", "Sol5s = 359"}, {"P,La2*5,P*4,Do3s*5,Sol5s*2"})},
+    {"the dot after the octave, spaces, upper case, h for b", "t: d=4, o=5, b=120 : C, h.5 ", 100,
+     music_file({"Do3 = 2281", "Si3 = 1207"}, {"P,Do3*9,Si3*14"})},
+    // The second of two equal notes needs a rest before it, taken from the
+    // first; a note of one tick has none to give.
+    {"repeated notes", "t:d=8,o=5,b=120:a,a,32a,32a", 100, music_file({"La3 = 1355"}, {"P,La3*4,P,La3*3,P,La3,La3"})},
+    {"ringtones one a line become sections a second apart", "one:d=4,o=5,b=120:c\r\n\r\ntwo:d=4,o=5,b=120:d\r\n", 100,
+     music_file({"Do3 = 2281", "Re3 = 2032"}, {"P,Do3*9,P*18", "Re3*9"})},
+    {"twice the tempo", "t:d=4,o=5,b=120:c,d", 200, music_file({"Do3 = 2281", "Re3 = 2032"}, {"P,Do3*5,Re3*4"})},
+    {"music lines of at most 128 tokens", "t:d=1,o=5,b=30:c,d", 100,
+     music_file({"Do3 = 2281", "Re3 = 2032"}, {"P,Do3*127", "Do3*19,Re3*109", "Re3*36"})},
+    {"defaults d=4, o=6, b=63 where the settings are left out", "t::c", 100,
+     music_file({"Do4 = 1139"}, {"P,Do4*17"})},
+};
+
+std::ostream& operator<<(std::ostream& out, const RtttlCase& c) { return out << c.what; }
+
+class RtttlImport : public testing::TestWithParam<RtttlCase> {};
+
+TEST_P(RtttlImport, MakesTheExpectedMusicFile) {
+    importer::ImportOptions options;
+    options.from = importer::InputKind::Rtttl;
+    options.tempo_percent = GetParam().tempo_percent;
+    EXPECT_EQ(imported_music("tune.rtttl", GetParam().input, options), GetParam().expected) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RtttlImport, testing::ValuesIn(rtttl_cases));
+
+TEST(RtttlImport, AllMakesATuneForEachRingtone) {
+    importer::ImportOptions options;
+    options.each_ringtone = true;
+    const auto imported = import_test::import_text("two.rtttl", "One:d=4,o=5,b=120:c\nTwo:d=4,o=5,b=120:d\n", options);
+    ASSERT_EQ(imported.tunes.size(), 2u);
+    EXPECT_EQ(imported.tunes[0].title, "One");
+    EXPECT_EQ(imported.tunes[0].music, music_file({"Do3 = 2281"}, {"P,Do3*9"}));
+    EXPECT_EQ(imported.tunes[1].title, "Two");
+    EXPECT_EQ(imported.tunes[1].music, music_file({"Re3 = 2032"}, {"P,Re3*9"}));
+}
+
+struct BrokenRtttl {
+    const char* input;
+    int line;
+    int column;
+    const char* message;
+};
+
+const BrokenRtttl broken_rtttl[] = {
+    {"no colons at all", 1, 17, "expected 'name:settings:notes'"},
+    {"t:d=4,o=5,b=120 c", 1, 17, "expected ',' or ':' after a setting"},
+    {"t:x=4:c", 1, 3, "unknown setting: expected d=, o= or b="},
+    {"t:d=3:c", 1, 5, "duration must be 1, 2, 4, 8, 16 or 32"},
+    {"t:o=9:c", 1, 5, "octave must be 4 to 7"},
+    {"t:b=0:c", 1, 5, "beats per minute must be 1 to 900"},
+    {"ok::c\nt::c,x", 2, 6, "expected a note: a to g, h or p"},
+    {"t::c,c9", 1, 7, "octave must be 4 to 7"},
+    {"t::c,,d", 1, 6, "expected a note: a to g, h or p"},
+    {"t::p#", 1, 5, "a rest cannot be sharp"},
+    {"t::c d", 1, 6, "expected ',' between notes"},
+};
+
+TEST(RtttlImport, BrokenInputIsReportedAtItsLineAndColumn) {
+    for (const BrokenRtttl& broken : broken_rtttl) {
+        importer::ImportOptions options;
+        options.from = importer::InputKind::Rtttl;
+        try {
+            imported_music("bad.rtttl", broken.input, options);
+            ADD_FAILURE() << broken.input << ": no error";
+        } catch (const importer::InputError& error) {
+            EXPECT_EQ(error.located("bad.rtttl"), "bad.rtttl:" + std::to_string(broken.line) + ":" +
+                                                      std::to_string(broken.column) + ": " + broken.message)
+                << broken.input;
+        }
+    }
+}
+
+}  // namespace
