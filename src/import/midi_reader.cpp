@@ -26,6 +26,71 @@ std::uint32_t big_endian(std::string_view bytes, std::size_t at, std::size_t cou
     return value;
 }
 
+// A variable-length quantity of at most four bytes, as delta times and
+// lengths are written.
+std::uint32_t variable_length(std::string_view bytes, std::size_t& at, std::size_t end) {
+    const std::size_t start = at;
+    std::uint32_t value = 0;
+    for (int count = 0; count < 4; ++count) {
+        if (at >= end) throw InputError::at_byte(start, "the track ends inside a number");
+        const auto byte = static_cast<unsigned char>(bytes[at++]);
+        value = value << 7 | (byte & 0x7F);
+        if ((byte & 0x80) == 0) return value;
+    }
+    throw InputError::at_byte(start, "a number of more than four bytes");
+}
+
+void skip_data(std::size_t& at, std::size_t count, std::size_t end, std::size_t event) {
+    if (count > end - at) throw InputError::at_byte(event, "the event runs past the end of its track");
+    at += count;
+}
+
+// Every event of a track, walked through before the library reads it: it
+// takes a malformed track for granted and stops the whole program on one.
+void check_track_events(std::string_view bytes, std::size_t at, std::size_t end) {
+    int running_status = 0;
+    while (at < end) {
+        variable_length(bytes, at, end);
+        const std::size_t event = at;
+        if (at >= end) throw InputError::at_byte(event, "the track ends after a delta time");
+        int status = static_cast<unsigned char>(bytes[at]);
+        if (status & 0x80) {
+            ++at;
+        } else if (running_status == 0) {
+            throw InputError::at_byte(event, "a data byte where an event should start");
+        } else {
+            status = running_status;
+        }
+        if (status < 0xF0) {
+            running_status = status;
+            const std::size_t data = (status & 0xE0) == 0xC0 ? 1 : 2;
+            for (std::size_t k = 0; k < data; ++k) {
+                if (at >= end) throw InputError::at_byte(event, "the event runs past the end of its track");
+                if (static_cast<unsigned char>(bytes[at++]) & 0x80) {
+                    throw InputError::at_byte(at - 1, "a status byte where a data byte should be");
+                }
+            }
+        } else if (status == 0xF0 || status == 0xF7) {
+            // System exclusive and meta events cancel the running status.
+            running_status = 0;
+            skip_data(at, variable_length(bytes, at, end), end, event);
+        } else if (status == 0xFF) {
+            running_status = 0;
+            if (at >= end) throw InputError::at_byte(event, "the event runs past the end of its track");
+            const int type = static_cast<unsigned char>(bytes[at++]);
+            const std::uint32_t length = variable_length(bytes, at, end);
+            skip_data(at, length, end, event);
+            if (type == 0x2F) {
+                if (at != end) throw InputError::at_byte(at, "the track goes on after its end-of-track event");
+                return;
+            }
+        } else {
+            throw InputError::at_byte(event, "a status byte that has no place in a MIDI file");
+        }
+    }
+    throw InputError::at_byte(end, "the track has no end-of-track event");
+}
+
 // The chunks are checked here, where their offsets are known: the library
 // says only that a file is bad, not where.
 void check_chunks(std::string_view bytes) {
@@ -55,7 +120,10 @@ void check_chunks(std::string_view bytes) {
             throw InputError::at_byte(at, "the chunk of " + std::to_string(length) + " bytes is cut short: " +
                                               std::to_string(bytes.size() - at - chunk_header) + " are left");
         }
-        if (bytes.substr(at, 4) == track_id) ++found;
+        if (bytes.substr(at, 4) == track_id) {
+            check_track_events(bytes, at + chunk_header, at + chunk_header + length);
+            ++found;
+        }
         at += chunk_header + length;
     }
 }

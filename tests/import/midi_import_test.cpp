@@ -121,6 +121,13 @@ TEST(MidiImport, BrokenFilesAreReportedAtTheirByteOffset) {
         {"type 2", with_byte(one_note, 9, 2), "byte 8: MIDI file type 2: only types 0 and 1 can be read"},
         {"SMPTE time", with_byte(one_note, 12, static_cast<char>(0xE7)), "byte 12: SMPTE time division is not supported"},
         {"no notes", midi_file({{tempo(0, 500000)}}), "there is no note in it"},
+        {"a data byte first", midi_file({{MidiEvent{0, {0x3C, 0x40}}}}), "byte 23: a data byte where an event should start"},
+        {"no end of track", with_byte(truncated(midi_file({{note_on(0, 1, 60)}}), 26), 21, 4),
+         "byte 26: the track has no end-of-track event"},
+        {"running status after a meta event", midi_file({{note_on(0, 1, 60), tempo(0, 500000), MidiEvent{0, {0x3C, 0}}}}),
+         "byte 34: a data byte where an event should start"},
+        {"a length past the track's end", midi_file({{MidiEvent{0, {0xF0, 0x7F, 0xF7}}}}),
+         "byte 23: the event runs past the end of its track"},
     };
     for (const BrokenMidi& file : broken) {
         try {
