@@ -81,19 +81,24 @@ int run_command(const std::vector<std::string>& arguments_given, std::ostream& o
     std::string from;
     std::vector<int> tracks;
     std::vector<int> channels;
-    app.add_option("INPUT", arguments.input, "the tune to import")->required();
-    app.add_option("OUTPUT", arguments.output, "the music file to write; - for standard output");
+    app.add_option("INPUT", arguments.input, "the tune to import")->required()->type_name("");
+    app.add_option("OUTPUT", arguments.output, "the music file to write; - for standard output")->type_name("");
     app.add_option("--from", from, "the input's kind, when its name and content do not tell")
+        ->type_name("KIND")
         ->check(CLI::IsMember({"rtttl", "mml", "midi", "music"}));
     app.add_flag("--all", arguments.options.each_ringtone, "a music file for each ringtone, named after it");
     app.add_flag("-f,--force", arguments.force, "replace an OUTPUT that exists");
     app.add_option("--tempo", arguments.options.tempo_percent, "play at PERCENT of the tune's speed")
+        ->type_name("PERCENT")
         ->check(CLI::Range(1.0, 1000.0));
     app.add_option("--transpose", arguments.options.transpose, "move every note by N semitones")
+        ->type_name("N")
         ->check(CLI::Range(-48, 48));
     app.add_option("--track", tracks, "take the melody from this MIDI track (from 1; repeatable)")
+        ->type_name("N")
         ->check(CLI::Range(1, 65535));
     app.add_option("--channel", channels, "take the melody from this MIDI channel (1 to 16; repeatable)")
+        ->type_name("N")
         ->check(CLI::Range(1, 16));
     app.set_version_flag("--version", "pctune-import " PCTUNE_VERSION);
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "import/input_error.h"
 
@@ -185,6 +186,7 @@ struct KeyEvent {
     double time;
     Key key;
     bool on;
+    int voice;  // track and channel: a release ends only what its own voice struck
 };
 
 bool chosen(const MidiChoice& choice, int track, int channel) {
@@ -197,29 +199,32 @@ bool chosen(const MidiChoice& choice, int track, int channel) {
 // changes, or where it is struck again.
 Melody highest_voice(const std::vector<KeyEvent>& events, double end) {
     Melody melody;
-    std::map<Key, int> sounding;
+    std::map<std::pair<int, Key>, int> held;  // by voice and key: how often struck and not released
+    std::multiset<Key> sounding;
     std::optional<Key> top;
     double top_start = 0.0;
     for (std::size_t at = 0; at < events.size();) {
         const double time = events[at].time;
-        bool struck_again = false;
         std::size_t group_end = at;
         while (group_end < events.size() && events[group_end].time == time) ++group_end;
         // Within one moment the releases go first, so that a note struck
         // anew as another ends does not count as still held.
         for (std::size_t k = at; k < group_end; ++k) {
             if (events[k].on) continue;
-            auto held = sounding.find(events[k].key);
-            if (held != sounding.end() && --held->second == 0) sounding.erase(held);
+            auto found = held.find({events[k].voice, events[k].key});
+            if (found == held.end()) continue;
+            if (--found->second == 0) held.erase(found);
+            sounding.erase(sounding.find(events[k].key));
         }
         std::set<Key> struck;
         for (std::size_t k = at; k < group_end; ++k) {
             if (!events[k].on) continue;
-            ++sounding[events[k].key];
+            ++held[{events[k].voice, events[k].key}];
+            sounding.insert(events[k].key);
             struck.insert(events[k].key);
         }
-        const std::optional<Key> now = sounding.empty() ? std::nullopt : std::optional<Key>(sounding.rbegin()->first);
-        struck_again = now && struck.contains(*now);
+        const std::optional<Key> now = sounding.empty() ? std::nullopt : std::optional<Key>(*sounding.rbegin());
+        const bool struck_again = now && struck.contains(*now);
         if (now != top || struck_again) {
             if (top && time > top_start) melody.notes.push_back({*top, top_start, time});
             top = now;
@@ -254,7 +259,9 @@ Melody read_midi(std::string_view bytes, const MidiChoice& choice) {
         if (kind != 0x80 && kind != 0x90) continue;
         if (!chosen(choice, event->track_number, (status & 0x0F) + 1)) continue;
         const bool on = kind == 0x90 && event->midi_buffer[2] > 0;
-        events.push_back({event->time_seconds, static_cast<Key>(event->midi_buffer[1] & 0x7F), on});
+        const int channel = (status & 0x0F) + 1;
+        events.push_back({event->time_seconds, static_cast<Key>(event->midi_buffer[1] & 0x7F), on,
+                          event->track_number * 16 + channel});
     }
     // Events come in time order across the tracks already; the sort keeps
     // that promise for the melody whatever the file holds.

@@ -59,8 +59,10 @@ public:
     }
     bool at_digit() { return std::isdigit(static_cast<unsigned char>(peek())) != 0; }
     // A whole number from low to high; the column of its start on failure.
+    // A missing number is a fault too: "O" alone is not "O0".
     int number(int low, int high, const char* what) {
         const std::size_t start = here();
+        if (!at_digit()) fail(start, what);
         long value = 0;
         while (at_digit()) {
             value = std::min(value * 10 + (source_.text[at_] - '0'), 1000000L);

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "import/importer.h"
+#include "import/input_error.h"
 
 namespace import_test {
 
@@ -48,6 +52,28 @@ inline Imported import_text(std::string_view name, std::string_view text, import
 // The one music file an input makes.
 inline std::string imported_music(std::string_view name, std::string_view text, importer::ImportOptions options = {}) {
     return import_text(name, text, options).tunes.at(0).music;
+}
+
+// A text input with a fault, and where and what the fault is.
+struct BrokenText {
+    const char* input;
+    int line;
+    int column;
+    const char* message;
+};
+
+// Each input read as that kind raises the fault "NAME:LINE:COLUMN: message".
+inline void expect_faults_located(importer::InputKind kind, const std::string& name, std::span<const BrokenText> inputs) {
+    for (const BrokenText& broken : inputs) {
+        try {
+            imported_music(name, broken.input, {.from = kind});
+            ADD_FAILURE() << broken.input << ": no error";
+        } catch (const importer::InputError& error) {
+            EXPECT_EQ(error.located(name), name + ":" + std::to_string(broken.line) + ":" +
+                                               std::to_string(broken.column) + ": " + broken.message)
+                << broken.input;
+        }
+    }
 }
 
 }  // namespace import_test

@@ -2,7 +2,6 @@
 
 #include <ostream>
 
-#include "import/input_error.h"
 #include "imported.h"
 
 namespace {
@@ -50,17 +49,12 @@ TEST_P(MmlImport, MakesTheExpectedMusicFile) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, MmlImport, testing::ValuesIn(mml_cases));
 
-struct BrokenMml {
-    const char* input;
-    int line;
-    int column;
-    const char* message;
-};
-
-const BrokenMml broken_mml[] = {
+const import_test::BrokenText broken_mml[] = {
     {"C D X E", 1, 5, "unknown command 'X'"},
     {"C\n  O7 C", 2, 4, "O takes an octave 0 to 6"},
     {"N85", 1, 2, "N takes a note number 0 to 84"},
+    {"C N D", 1, 5, "N takes a note number 0 to 84"},
+    {"O C", 1, 3, "O takes an octave 0 to 6"},
     {"L0", 1, 2, "L takes a length 1 to 64"},
     {"T31", 1, 2, "T takes a tempo 32 to 255"},
     {"C65", 1, 2, "a note's length must be 1 to 64"},
@@ -71,18 +65,7 @@ const BrokenMml broken_mml[] = {
 };
 
 TEST(MmlImport, BrokenInputIsReportedAtItsLineAndColumn) {
-    for (const BrokenMml& broken : broken_mml) {
-        importer::ImportOptions options;
-        options.from = importer::InputKind::Mml;
-        try {
-            imported_music("bad.mml", broken.input, options);
-            ADD_FAILURE() << broken.input << ": no error";
-        } catch (const importer::InputError& error) {
-            EXPECT_EQ(error.located("bad.mml"), "bad.mml:" + std::to_string(broken.line) + ":" +
-                                                    std::to_string(broken.column) + ": " + broken.message)
-                << broken.input;
-        }
-    }
+    import_test::expect_faults_located(importer::InputKind::Mml, "bad.mml", broken_mml);
 }
 
 }  // namespace

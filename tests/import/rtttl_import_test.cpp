@@ -2,7 +2,6 @@
 
 #include <ostream>
 
-#include "import/input_error.h"
 #include "imported.h"
 
 namespace {
@@ -62,14 +61,7 @@ TEST(RtttlImport, AllMakesATuneForEachRingtone) {
     EXPECT_EQ(imported.tunes[1].music, music_file({"Re3 = 2032"}, {"P,Re3*9"}));
 }
 
-struct BrokenRtttl {
-    const char* input;
-    int line;
-    int column;
-    const char* message;
-};
-
-const BrokenRtttl broken_rtttl[] = {
+const import_test::BrokenText broken_rtttl[] = {
     {"no colons at all", 1, 17, "expected 'name:settings:notes'"},
     {"t:d=4,o=5,b=120 c", 1, 17, "expected ',' or ':' after a setting"},
     {"t:x=4:c", 1, 3, "unknown setting: expected d=, o= or b="},
@@ -84,18 +76,7 @@ const BrokenRtttl broken_rtttl[] = {
 };
 
 TEST(RtttlImport, BrokenInputIsReportedAtItsLineAndColumn) {
-    for (const BrokenRtttl& broken : broken_rtttl) {
-        importer::ImportOptions options;
-        options.from = importer::InputKind::Rtttl;
-        try {
-            imported_music("bad.rtttl", broken.input, options);
-            ADD_FAILURE() << broken.input << ": no error";
-        } catch (const importer::InputError& error) {
-            EXPECT_EQ(error.located("bad.rtttl"), "bad.rtttl:" + std::to_string(broken.line) + ":" +
-                                                      std::to_string(broken.column) + ": " + broken.message)
-                << broken.input;
-        }
-    }
+    import_test::expect_faults_located(importer::InputKind::Rtttl, "bad.rtttl", broken_rtttl);
 }
 
 }  // namespace
