@@ -94,11 +94,15 @@ int run_command(const std::vector<std::string>& arguments_given, std::ostream& o
     app.add_option("--transpose", arguments.options.transpose, "move every note by N semitones")
         ->type_name("N")
         ->check(CLI::Range(-48, 48));
+    // One number for each --track or --channel, so that "--track 2 song.mid"
+    // leaves the file name to INPUT.
     app.add_option("--track", tracks, "take the melody from this MIDI track (from 1; repeatable)")
         ->type_name("N")
+        ->allow_extra_args(false)
         ->check(CLI::Range(1, 65535));
     app.add_option("--channel", channels, "take the melody from this MIDI channel (1 to 16; repeatable)")
         ->type_name("N")
+        ->allow_extra_args(false)
         ->check(CLI::Range(1, 16));
     app.set_version_flag("--version", "pctune-import " PCTUNE_VERSION);
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <cmath>
 
+#include "import/timer_clock.h"
 #include "sound/note_divisor.h"
-#include "sound/speaker_ports.h"
 
 namespace importer {
 
@@ -40,7 +40,7 @@ NamedPitch named_pitch(const sound::NoteTable& notes, Key key) {
     if (!degree.sharp && octave >= sound::lowest_octave && octave <= sound::highest_octave) {
         pitch.divisor = sound::note_divisor(notes, degree.row, octave);
     } else {
-        const double divisor = std::round(sound::timer_clock_hz / key_frequency(key));
+        const double divisor = std::round(timer_clock_hz / key_frequency(key));
         pitch.divisor = divisor > 1e9 ? 1000000000 : static_cast<std::int32_t>(divisor);
     }
     return pitch;

@@ -5,11 +5,9 @@
 #include <vector>
 
 #include "import/melody.h"
+#include "import/timer_clock.h"
 
 namespace importer {
-
-// The length of one BIOS tick in seconds: what one music token sounds.
-inline constexpr double tick_seconds = 65536.0 / 1193180.0;
 
 // A tune as the player sounds it: a key or a rest for every tick.
 struct TickTune {

@@ -130,6 +130,41 @@ TEST_F(Command, BrokenInputsSayWhatIsWrongAndLeaveNoFile) {
     EXPECT_EQ(files().size(), std::size(inputs));
 }
 
+// Each option, as parsed, changes the tune it should; a warning goes to
+// standard error and the tune is still written.
+TEST_F(Command, OptionsReachTheImport) {
+    write("tune.rtttl", scale);
+    // Track 2 plays on channel 1, track 3 on channel 2, each a note of its own.
+    write("two.mid", import_test::midi_file({{import_test::tempo(0, 500000)},
+                                             {import_test::note_on(0, 1, 60), import_test::note_off(96, 1, 60)},
+                                             {import_test::note_on(0, 2, 72), import_test::note_off(96, 2, 72)}}));
+    write("tune.data", "ML O3 C D");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string music;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {{"--tempo", "200", path("tune.rtttl")}, music_file({"Do3 = 2281", "Re3 = 2032"}, {"P,Do3*5,Re3*4"}), ""},
+        {{"--transpose", "-12", path("tune.rtttl")}, music_file({"Do2 = 4554", "Re2 = 4058"}, {"P,Do2*9,Re2*9"}), ""},
+        {{"--transpose=2", path("tune.rtttl")}, music_file({"Re3 = 2032", "Mi3 = 1810"}, {"P,Re3*9,Mi3*9"}), ""},
+        {{path("two.mid")}, music_file({"Do3 = 2281"}, {"P,Do3*9"}), ""},
+        {{"--track", "2", path("two.mid")}, music_file({"Do2 = 4554"}, {"P,Do2*9"}), ""},
+        {{"--track", "2", "--track", "3", path("two.mid")}, music_file({"Do3 = 2281"}, {"P,Do3*9"}), ""},
+        {{"--channel", "1", path("two.mid")}, music_file({"Do2 = 4554"}, {"P,Do2*9"}), ""},
+        {{"--from", "mml", path("tune.data")}, music_file({"Do3 = 2281", "Re3 = 2032"}, {"P,Do3*9,Re3*9"}), ""},
+        {{"--transpose", "-48", path("tune.rtttl")}, music_file({"Re-1 = 32505", "Do0 = 18356"}, {"P,Do0*9,Re-1*9"}),
+         path("tune.rtttl") + ": warning: Do-1 (32.7 Hz) is out of the speaker's range; moved up 1 octave\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        arguments.push_back("-");
+        EXPECT_EQ(run(arguments), 0) << arguments.front() << ": " << err_.str();
+        EXPECT_EQ(out_.str(), c.music) << arguments.front();
+        EXPECT_EQ(err_.str(), c.warning) << arguments.front();
+    }
+}
+
 TEST_F(Command, BadUsageEndsWithStatus2AndHelpWith0) {
     EXPECT_EQ(run({}), 2);
     EXPECT_NE(err_.str().find("INPUT is required"), std::string::npos) << err_.str();
