@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,6 +53,24 @@ inline Imported import_text(std::string_view name, std::string_view text, import
 // The one music file an input makes.
 inline std::string imported_music(std::string_view name, std::string_view text, importer::ImportOptions options = {}) {
     return import_text(name, text, options).tunes.at(0).music;
+}
+
+// A text input and the music file it makes, at a --tempo of tempo_percent.
+struct TextCase {
+    const char* what;
+    const char* input;
+    std::string expected;
+    double tempo_percent = 100.0;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const TextCase& c) { return out << c.what; }
+
+// The music file a case's input makes when read as that kind.
+inline std::string imported_case(importer::InputKind kind, const TextCase& c) {
+    importer::ImportOptions options;
+    options.from = kind;
+    options.tempo_percent = c.tempo_percent;
+    return imported_music("tune", c.input, options);
 }
 
 // A text input with a fault, and where and what the fault is.

@@ -1,23 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include "imported.h"
 
 namespace {
 
-using import_test::imported_music;
 using import_test::music_file;
-
-struct MmlCase {
-    const char* what;
-    const char* input;
-    std::string expected;
-};
 
 // O4 L4 T120 MN to begin with: a quarter note is half a second, 9.1 ticks,
 // of which MN sounds seven eighths. Every tune starts with a one-tick rest.
-const MmlCase mml_cases[] = {
+const import_test::TextCase mml_cases[] = {
     {"O2 A is 440 Hz and O3 C pctune's do of octave 3, MN between them", "O2A O3C",
      music_file({"La2 = 2711", "Do3 = 2281"}, {"P,La2*8,P,Do3*8,P"})},
     {"sharps and flats, and a repeated pitch kept apart", "ML O3 C# D- E-",
@@ -37,14 +28,10 @@ const MmlCase mml_cases[] = {
      music_file({"Do3 = 2281", "Mi3 = 1810"}, {"P,Do3*9", "Mi3*9"})},
 };
 
-std::ostream& operator<<(std::ostream& out, const MmlCase& c) { return out << c.what; }
-
-class MmlImport : public testing::TestWithParam<MmlCase> {};
+class MmlImport : public testing::TestWithParam<import_test::TextCase> {};
 
 TEST_P(MmlImport, MakesTheExpectedMusicFile) {
-    importer::ImportOptions options;
-    options.from = importer::InputKind::Mml;
-    EXPECT_EQ(imported_music("tune.mml", GetParam().input, options), GetParam().expected) << GetParam().what;
+    EXPECT_EQ(import_test::imported_case(importer::InputKind::Mml, GetParam()), GetParam().expected) << GetParam().what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MmlImport, testing::ValuesIn(mml_cases));

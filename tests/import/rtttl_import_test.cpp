@@ -1,51 +1,36 @@
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include "imported.h"
 
 namespace {
 
-using import_test::imported_music;
 using import_test::music_file;
-
-struct RtttlCase {
-    const char* what;
-    const char* input;
-    double tempo_percent;
-    std::string expected;
-};
 
 // At b=120 a quarter note is half a second, 9.1 ticks; every tune starts
 // with a one-tick rest.
-const RtttlCase rtttl_cases[] = {
-    {"durations and dots", "t:d=4,o=5,b=120:c,8d.,2e", 100,
+const import_test::TextCase rtttl_cases[] = {
+    {"durations and dots", "t:d=4,o=5,b=120:c,8d.,2e",
      music_file({"Do3 = 2281", "Re3 = 2032", "Mi3 = 1810"}, {"P,Do3*9,Re3*7,Mi3*18"})},
-    {"sharps, octaves and rests", "t:d=8,o=4,b=120:a,p,c#5,16g#7", 100,
+    {"sharps, octaves and rests", "t:d=8,o=4,b=120:a,p,c#5,16g#7",
      music_file({"La2 = 2711", "Do3s = 2152", "Sol5s = 359"}, {"P,La2*5,P*4,Do3s*5,Sol5s*2"})},
-    {"the dot after the octave, spaces, upper case, h for b", "t: d=4, o=5, b=120 : C, h.5 ", 100,
+    {"the dot after the octave, spaces, upper case, h for b", "t: d=4, o=5, b=120 : C, h.5 ",
      music_file({"Do3 = 2281", "Si3 = 1207"}, {"P,Do3*9,Si3*14"})},
     // The second of two equal notes needs a rest before it, taken from the
     // first; a note of one tick has none to give.
-    {"repeated notes", "t:d=8,o=5,b=120:a,a,32a,32a", 100, music_file({"La3 = 1355"}, {"P,La3*4,P,La3*3,P,La3,La3"})},
-    {"ringtones one a line become sections a second apart", "one:d=4,o=5,b=120:c\r\n\r\ntwo:d=4,o=5,b=120:d\r\n", 100,
+    {"repeated notes", "t:d=8,o=5,b=120:a,a,32a,32a", music_file({"La3 = 1355"}, {"P,La3*4,P,La3*3,P,La3,La3"})},
+    {"ringtones one a line become sections a second apart", "one:d=4,o=5,b=120:c\r\n\r\ntwo:d=4,o=5,b=120:d\r\n",
      music_file({"Do3 = 2281", "Re3 = 2032"}, {"P,Do3*9,P*18", "Re3*9"})},
-    {"twice the tempo", "t:d=4,o=5,b=120:c,d", 200, music_file({"Do3 = 2281", "Re3 = 2032"}, {"P,Do3*5,Re3*4"})},
-    {"music lines of at most 128 tokens", "t:d=1,o=5,b=30:c,d", 100,
+    {"twice the tempo", "t:d=4,o=5,b=120:c,d", music_file({"Do3 = 2281", "Re3 = 2032"}, {"P,Do3*5,Re3*4"}), 200},
+    {"music lines of at most 128 tokens", "t:d=1,o=5,b=30:c,d",
      music_file({"Do3 = 2281", "Re3 = 2032"}, {"P,Do3*127", "Do3*19,Re3*109", "Re3*36"})},
-    {"defaults d=4, o=6, b=63 where the settings are left out", "t::c", 100,
-     music_file({"Do4 = 1139"}, {"P,Do4*17"})},
+    {"defaults d=4, o=6, b=63 where the settings are left out", "t::c", music_file({"Do4 = 1139"}, {"P,Do4*17"})},
 };
 
-std::ostream& operator<<(std::ostream& out, const RtttlCase& c) { return out << c.what; }
-
-class RtttlImport : public testing::TestWithParam<RtttlCase> {};
+class RtttlImport : public testing::TestWithParam<import_test::TextCase> {};
 
 TEST_P(RtttlImport, MakesTheExpectedMusicFile) {
-    importer::ImportOptions options;
-    options.from = importer::InputKind::Rtttl;
-    options.tempo_percent = GetParam().tempo_percent;
-    EXPECT_EQ(imported_music("tune.rtttl", GetParam().input, options), GetParam().expected) << GetParam().what;
+    EXPECT_EQ(import_test::imported_case(importer::InputKind::Rtttl, GetParam()),
+              GetParam().expected) << GetParam().what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RtttlImport, testing::ValuesIn(rtttl_cases));
