@@ -138,7 +138,8 @@ int run_command(const std::vector<std::string>& arguments_given, std::ostream& o
         if (arguments.output == "-") {
             out << tunes.front().music;
             out.flush();
-            return out ? exit_done : exit_failed;
+            if (!out) throw std::runtime_error("standard output cannot be written");
+            return exit_done;
         }
         const std::vector<fs::path> paths = targets(arguments, tunes);
         for (std::size_t k = 0; k < tunes.size(); ++k) write_whole_file(paths[k], tunes[k].music);

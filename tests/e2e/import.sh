@@ -30,6 +30,11 @@ grep -q $'^P,Do3' short.txt || fail "the music does not start with a one-tick re
 # Standard output, and an existing file kept without --force.
 "$IMPORT" short.rtttl - > out 2> err || fail "import to standard output status $?"
 cmp -s out short.txt || fail "standard output differs from the file"
+if [[ -w /dev/full ]]; then
+    "$IMPORT" short.rtttl - > /dev/full 2> err
+    [[ $? == 1 ]] || fail "a full standard output did not end with status 1"
+    grep -qF "standard output cannot be written" err || fail "no message for the full standard output"
+fi
 "$IMPORT" short.rtttl 2> err
 [[ $? == 1 ]] || fail "an existing output was not refused"
 grep -qF "short.txt: exists already (--force replaces it)" err || fail "no message for the existing output"

@@ -89,6 +89,13 @@ TEST_F(Command, ADashWritesToStandardOutput) {
     EXPECT_EQ(files(), std::set<std::string>{"tune.rtttl"});
 }
 
+TEST_F(Command, AFailingStandardOutputIsReported) {
+    write("tune.rtttl", scale);
+    std::ostream full(nullptr);  // fails every write, as /dev/full does
+    EXPECT_EQ(importer::run_command({"pctune-import", path("tune.rtttl"), "-"}, full, err_), 1);
+    EXPECT_EQ(err_.str(), "pctune-import: standard output cannot be written\n");
+}
+
 TEST_F(Command, AllWritesAFileForEachRingtoneNamedAfterIt) {
     write("tones.rtttl", "Happy Day!:d=4,o=5,b=120:c\nhappyday:d=4,o=5,b=120:d\n:d=4,o=5,b=120:e\n");
     EXPECT_EQ(run({"--all", path("tones.rtttl")}), 0) << err_.str();
