@@ -8,6 +8,11 @@ namespace importer {
 // do of octave 3.
 using Key = int;
 
+// The longest tune an input may make, in seconds: past a day it is surely
+// a fault of the input, and seconds that large lose the fractions that
+// tell one note's start from its end.
+inline constexpr double longest_tune_seconds = 24.0 * 3600.0;
+
 // One note of the melody, its start and end in seconds from the start.
 struct Note {
     Key key = 0;

@@ -158,6 +158,7 @@ void play_string(PlayString source, PlayState& state, Melody& melody) {
         } else {
             in.fail(at, std::string("unknown command '") + command + "'");
         }
+        if (state.time > longest_tune_seconds) in.fail(at, "the tune would last more than a day");
     }
 }
 

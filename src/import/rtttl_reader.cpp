@@ -143,6 +143,7 @@ void read_note(LineReader& in, const Settings& settings, Melody& melody, double&
         melody.notes.push_back({key, time, time + seconds});
     }
     time += seconds;
+    if (time > longest_tune_seconds) in.fail(duration_at, "the tune would last more than a day");
 }
 
 Ringtone read_ringtone(TextLine line) {

@@ -9,8 +9,8 @@ namespace {
 
 constexpr std::size_t leading_rest = 1;
 
-// Long inputs stay far from the edge of the tick count: a day of ticks.
-constexpr double longest_tune = 24.0 * 3600.0 / tick_seconds;
+// Long inputs stay far from the edge of the tick count.
+constexpr double longest_tune = longest_tune_seconds / tick_seconds;
 
 std::size_t tick_of(double seconds, double stretch) {
     const double ticks = std::round(seconds * stretch / tick_seconds);

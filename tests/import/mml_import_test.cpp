@@ -49,6 +49,8 @@ const import_test::BrokenText broken_mml[] = {
     {"MX", 1, 1, "unknown command: M takes N, L, S, F or B"},
     {"10 PLAY \"C\"\n20 PLAY \"C Q\"", 2, 12, "unknown command 'Q'"},
     {"10 PLAY \"C\"\n20 PLAY A$", 2, 9, "PLAY takes a string in double quotes"},
+    // Each dot adds half: 24 of them make a whole note at T32 last 35 hours.
+    {"L1 T32 C D........................", 1, 10, "the tune would last more than a day"},
 };
 
 TEST(MmlImport, BrokenInputIsReportedAtItsLineAndColumn) {

@@ -64,4 +64,13 @@ TEST(RtttlImport, BrokenInputIsReportedAtItsLineAndColumn) {
     import_test::expect_faults_located(importer::InputKind::Rtttl, "bad.rtttl", broken_rtttl);
 }
 
+// A dotted whole note at b=1 lasts six minutes: the 241st passes a day.
+TEST(RtttlImport, ATuneOfMoreThanADayIsRefused) {
+    std::string ringtone = "t:d=1,o=5,b=1:c.";
+    for (int note = 2; note <= 241; ++note) ringtone += ",c.";
+    const import_test::BrokenText too_long[] = {
+        {ringtone.c_str(), 1, static_cast<int>(ringtone.size()) - 1, "the tune would last more than a day"}};
+    import_test::expect_faults_located(importer::InputKind::Rtttl, "long.rtttl", too_long);
+}
+
 }  // namespace
