@@ -47,14 +47,16 @@ bool same_file(const fs::path& a, const fs::path& b) {
 
 // Where the tunes go: OUTPUT, or INPUT with the extension .txt; with
 // --all, files named after the ringtones in OUTPUT's directory or INPUT's.
+// An input of another kind has no ringtones to name files after, and goes
+// where it would without --all.
 std::vector<fs::path> targets(const Arguments& arguments, const std::vector<ImportedTune>& tunes) {
     std::vector<fs::path> paths;
-    if (arguments.options.each_ringtone) {
+    if (arguments.options.each_ringtone && tunes.front().title) {
         fs::path directory = arguments.output.empty() ? fs::path(arguments.input).parent_path() : fs::path(arguments.output);
         if (directory.empty()) directory = ".";
         if (!fs::is_directory(directory)) throw std::runtime_error(directory.string() + ": not a directory");
         std::vector<std::string> titles;
-        for (const ImportedTune& tune : tunes) titles.push_back(tune.title);
+        for (const ImportedTune& tune : tunes) titles.push_back(tune.title.value_or(""));
         paths = ringtone_file_names(directory, titles);
     } else {
         paths.push_back(arguments.output.empty() ? fs::path(arguments.input).replace_extension(".txt")

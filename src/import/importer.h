@@ -20,7 +20,7 @@ struct ImportOptions {
 
 // One music file made from the input.
 struct ImportedTune {
-    std::string title;  // a ringtone's own name; empty for the others
+    std::optional<std::string> title;  // a ringtone's own name; none for the other kinds
     std::string music;  // the file's bytes
 };
 

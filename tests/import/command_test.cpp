@@ -102,6 +102,13 @@ TEST_F(Command, AllWritesAFileForEachRingtoneNamedAfterIt) {
     EXPECT_EQ(files(), (std::set<std::string>{"tones.rtttl", "happyday.txt", "happyda2.txt", "tune.txt"}));
     EXPECT_EQ(read("happyda2.txt"), music_file({"Re3 = 2032"}, {"P,Re3*9"}));
     EXPECT_EQ(run({"--all", path("tones.rtttl"), "-"}), 2);
+    // Other kinds have no ringtones: their file goes where it always does.
+    write("song.mid", import_test::midi_file({{import_test::note_on(0, 1, 72), import_test::note_off(96, 1, 72)}}));
+    std::set<std::string> expected = files();
+    expected.insert("song.txt");
+    EXPECT_EQ(run({"--all", path("song.mid")}), 0) << err_.str();
+    EXPECT_EQ(files(), expected);
+    EXPECT_EQ(read("song.txt"), music_file({"Do3 = 2281"}, {"P,Do3*9"}));
 }
 
 TEST_F(Command, RewritesAMusicFileWithCrLf) {
