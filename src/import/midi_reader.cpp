@@ -46,13 +46,24 @@ void skip_data(std::size_t& at, std::size_t count, std::size_t end, std::size_t 
     at += count;
 }
 
+void append_big_endian(std::string& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
+}
+
 // Every event of a track, walked through before the library reads it: it
 // takes a malformed track for granted and stops the whole program on one.
-void check_track_events(std::string_view bytes, std::size_t at, std::size_t end) {
+// The events come back as the library can read them: it stops the program
+// on an escape event (F7) too, so each becomes a sequencer-specific meta
+// event of the same bytes, which the melody passes over as it would the
+// escape.
+std::string readable_track_events(std::string_view bytes, std::size_t at, std::size_t end) {
+    std::string events;
     int running_status = 0;
     while (at < end) {
+        const std::size_t delta = at;
         variable_length(bytes, at, end);
         const std::size_t event = at;
+        events.append(bytes.substr(delta, event - delta));
         if (at >= end) throw InputError::at_byte(event, "the track ends after a delta time");
         int status = static_cast<unsigned char>(bytes[at]);
         if (status & 0x80) {
@@ -83,22 +94,32 @@ void check_track_events(std::string_view bytes, std::size_t at, std::size_t end)
             skip_data(at, length, end, event);
             if (type == 0x2F) {
                 if (at != end) throw InputError::at_byte(at, "the track goes on after its end-of-track event");
-                return;
+                events.append(bytes.substr(event, at - event));
+                return events;
             }
         } else {
             throw InputError::at_byte(event, "a status byte that has no place in a MIDI file");
+        }
+        if (status == 0xF7) {
+            events += "\xFF\x7F";  // sequencer-specific, with the escape's length and bytes
+            events.append(bytes.substr(event + 1, at - event - 1));
+        } else {
+            events.append(bytes.substr(event, at - event));
         }
     }
     throw InputError::at_byte(end, "the track has no end-of-track event");
 }
 
 // The chunks are checked here, where their offsets are known: the library
-// says only that a file is bad, not where.
-void check_chunks(std::string_view bytes) {
+// says only that a file is bad, not where. The file comes back as the
+// library can read it.
+std::string readable_chunks(std::string_view bytes) {
     if (!looks_like_midi(bytes)) throw InputError::at_byte(0, "not a Standard MIDI File: it does not start with MThd");
     if (bytes.size() < chunk_header + 6) throw InputError::at_byte(bytes.size(), "the MIDI header is cut short");
     const std::uint32_t header_length = big_endian(bytes, 4, 4);
-    if (header_length < 6) throw InputError::at_byte(4, "the MIDI header is shorter than 6 bytes");
+    if (header_length != 6) {
+        throw InputError::at_byte(4, "a MIDI header of " + std::to_string(header_length) + " bytes: only 6 can be read");
+    }
     const std::uint32_t format = big_endian(bytes, 8, 2);
     if (format > 1) throw InputError::at_byte(8, "MIDI file type " + std::to_string(format) + ": only types 0 and 1 can be read");
     const std::uint32_t tracks = big_endian(bytes, 10, 2);
@@ -109,6 +130,7 @@ void check_chunks(std::string_view bytes) {
     if (header_length > bytes.size() - chunk_header) throw InputError::at_byte(4, "the MIDI header is cut short");
 
     std::size_t at = chunk_header + header_length;
+    std::string readable(bytes.substr(0, at));
     std::uint32_t found = 0;
     while (found < tracks) {
         if (at >= bytes.size()) {
@@ -122,11 +144,18 @@ void check_chunks(std::string_view bytes) {
                                               std::to_string(bytes.size() - at - chunk_header) + " are left");
         }
         if (bytes.substr(at, 4) == track_id) {
-            check_track_events(bytes, at + chunk_header, at + chunk_header + length);
+            const std::string events = readable_track_events(bytes, at + chunk_header, at + chunk_header + length);
+            readable.append(track_id);
+            append_big_endian(readable, static_cast<std::uint32_t>(events.size()));
+            readable.append(events);
             ++found;
+        } else {
+            readable.append(bytes.substr(at, chunk_header + length));
         }
         at += chunk_header + length;
     }
+    readable.append(bytes.substr(at));
+    return readable;
 }
 
 // The library reports through GLib's log; its words stay out of the
@@ -242,10 +271,10 @@ Melody highest_voice(const std::vector<KeyEvent>& events, double end) {
 bool looks_like_midi(std::string_view bytes) { return bytes.substr(0, 4) == header_id; }
 
 Melody read_midi(std::string_view bytes, const MidiChoice& choice) {
-    check_chunks(bytes);
+    const std::string readable = readable_chunks(bytes);
     std::string library_message;
     QuietLog quiet(library_message);
-    std::unique_ptr<smf_t, SmfDelete> smf(smf_load_from_memory(bytes.data(), static_cast<int>(bytes.size())));
+    std::unique_ptr<smf_t, SmfDelete> smf(smf_load_from_memory(readable.data(), static_cast<int>(readable.size())));
     if (!smf) {
         throw InputError::at_byte(chunk_header, "the MIDI data cannot be read" +
                                                     (library_message.empty() ? "" : ": " + library_message));

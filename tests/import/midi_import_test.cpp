@@ -62,6 +62,10 @@ const MidiCase midi_cases[] = {
      midi_file({{note_on(0, 1, 72), note_off(48, 2, 72), note_off(48, 1, 72)}}),
      {},
      music_file({"Do3 = 2281"}, {"P,Do3*9"})},
+    {"an escape event passed over",
+     midi_file({{note_on(0, 1, 72), MidiEvent{48, {0xF7, 0x01, 0x05}}, note_off(48, 1, 72)}}),
+     {},
+     music_file({"Do3 = 2281"}, {"P,Do3*9"})},
     {"a note on with velocity 0 ends the note",
      midi_file({{note_on(0, 1, 72), note_on(96, 1, 72, 0), note_on(96, 1, 74), note_off(96, 1, 74)}}),
      {},
@@ -119,6 +123,7 @@ TEST(MidiImport, BrokenFilesAreReportedAtTheirByteOffset) {
     const BrokenMidi broken[] = {
         {"not MIDI", "RIFF....", "not a Standard MIDI File: it does not start with MThd"},
         {"a cut header", truncated(one_note, 10), "byte 10: the MIDI header is cut short"},
+        {"a longer header", with_byte(one_note, 7, 10), "byte 4: a MIDI header of 10 bytes: only 6 can be read"},
         {"a cut track", truncated(one_note, one_note.size() - 3),
          "byte 14: the chunk of 12 bytes is cut short: 9 are left"},
         {"a missing track", with_byte(one_note, 11, 2), "byte 10: a type 0 MIDI file has exactly one track"},
