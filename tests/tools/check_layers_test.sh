@@ -45,7 +45,7 @@ machine/drive/drive_c.cpp|../../services/console.h|machine may include nothing b
 machine/host/terminal.cpp|machine/virtual/virtual_machine.h|machine/host may include machine, not machine/virtual (src/LAYERS)
 machine/virtual/virtual_machine.cpp|machine/host/terminal.h|machine/virtual may include machine, not machine/host (src/LAYERS)
 services/console.cpp|sound/player.h|services may include machine, not sound (src/LAYERS)
-import/import.cpp|flow/program.h|import may include machine music services sound, not flow (src/LAYERS)
+import/import.cpp|flow/program.h|import may include machine machine/virtual music services sound, not flow (src/LAYERS)
 sound/player.cpp|../../tests/host/pseudo_terminal.h|nothing in src/ includes tests/
 sound/player.cpp|tests/host/pseudo_terminal.h|nothing in src/ includes tests/
 newfolder/thing.cpp|services/console.h|src/LAYERS has no line for newfolder

@@ -1,0 +1,43 @@
+#pragma once
+
+// What every import fuzz target checks of a melody a reader made, and of
+// the music file made from it when it is short enough to make quickly.
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "import/importer.h"
+#include "import/melody.h"
+
+namespace import_fuzz {
+
+inline void check(bool condition) {
+    if (!condition) std::abort();
+}
+
+// Notes one at a time in time order, every time finite and not negative.
+inline void check_melody(const importer::Melody& melody) {
+    double last_end = 0.0;
+    for (const importer::Note& note : melody.notes) {
+        check(std::isfinite(note.start) && std::isfinite(note.end));
+        check(note.start >= last_end - 1e-9 && note.end > note.start);
+        last_end = note.end;
+    }
+    check(melody.end >= last_end - 1e-9);
+}
+
+// A short tune goes the whole way: it must come out as a music file that
+// pctune's loader takes, which import_tunes checks; a long one would only
+// slow the fuzzer down.
+inline void check_import(std::string_view bytes, bool has_notes, double seconds, importer::InputKind kind) {
+    constexpr double longest_checked = 30.0;
+    if (!has_notes || seconds > longest_checked) return;
+    std::vector<std::string> warnings;
+    const auto tunes = importer::import_tunes("fuzz", bytes, {.from = kind}, warnings);
+    check(!tunes.empty() && tunes.front().music.starts_with("var:\r\n"));
+}
+
+}  // namespace import_fuzz

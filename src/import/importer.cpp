@@ -1,0 +1,129 @@
+#include "import/importer.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+
+#include "import/input_error.h"
+#include "import/loader_check.h"
+#include "import/mml_reader.h"
+#include "import/music_text.h"
+#include "import/pitch.h"
+#include "import/rtttl_reader.h"
+#include "import/text_lines.h"
+#include "import/tick_timeline.h"
+
+namespace importer {
+
+namespace {
+
+// Between the ringtones of one file: a second of rest.
+constexpr double section_gap = 1.0;
+
+std::string frequency_text(Key key) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f Hz", key_frequency(key));
+    return text;
+}
+
+// Transposed, then every pitch the speaker cannot give moved by octaves,
+// with a warning for each such pitch.
+void fit_keys(const sound::NoteTable& notes, Melody& melody, int transpose, std::string_view input_name,
+              std::vector<std::string>& warnings) {
+    std::map<Key, Key> moved;
+    for (Note& note : melody.notes) {
+        const Key key = note.key + transpose;
+        auto [found, fresh] = moved.try_emplace(key, key);
+        if (fresh) {
+            found->second = into_speaker_range(notes, key);
+            if (found->second != key) {
+                const int octaves = (found->second - key) / 12;
+                warnings.push_back(std::string(input_name) + ": warning: " + named_pitch(notes, key).name + " (" +
+                                   frequency_text(key) + ") is out of the speaker's range; moved " +
+                                   (octaves > 0 ? "up " : "down ") + std::to_string(std::abs(octaves)) +
+                                   (std::abs(octaves) == 1 ? " octave" : " octaves"));
+            }
+        }
+        note.key = found->second;
+    }
+}
+
+Melody joined(const std::vector<Ringtone>& ringtones) {
+    Melody whole;
+    double offset = 0.0;
+    for (const Ringtone& ringtone : ringtones) {
+        if (&ringtone != &ringtones.front()) offset = whole.end + section_gap;
+        whole.line_starts.push_back(offset);
+        for (Note note : ringtone.melody.notes) {
+            note.start += offset;
+            note.end += offset;
+            whole.notes.push_back(note);
+        }
+        for (double start : ringtone.melody.line_starts) whole.line_starts.push_back(start + offset);
+        whole.end = offset + ringtone.melody.end;
+    }
+    return whole;
+}
+
+void check_with_loader(const std::string& music) {
+    if (auto problem = loader_problem(music)) {
+        throw std::runtime_error("the music file made would not load in pctune: " + *problem);
+    }
+}
+
+std::string tune_music(const sound::NoteTable& notes, Melody melody, const ImportOptions& options,
+                       std::string_view input_name, std::vector<std::string>& warnings) {
+    if (melody.notes.empty()) throw std::runtime_error("there is no note in it");
+    fit_keys(notes, melody, options.transpose, input_name, warnings);
+    std::string music = music_text(notes, to_ticks(melody, 100.0 / options.tempo_percent));
+    check_with_loader(music);
+    return music;
+}
+
+// A music file with every line ending in CR LF.
+std::string with_cr_lf(std::string_view bytes) {
+    std::string music;
+    for (const TextLine& line : text_lines(bytes)) {
+        music += line.text;
+        music += "\r\n";
+    }
+    return music;
+}
+
+}  // namespace
+
+std::vector<ImportedTune> import_tunes(std::string_view input_name, std::string_view bytes,
+                                       const ImportOptions& options, std::vector<std::string>& warnings) {
+    sound::NoteTable notes;
+    sound::fill_note_table(notes);
+    const InputKind kind = options.from ? *options.from : input_kind(input_name, bytes);
+    std::vector<ImportedTune> tunes;
+    switch (kind) {
+    case InputKind::Rtttl: {
+        const std::vector<Ringtone> ringtones = read_rtttl(bytes);
+        if (ringtones.empty()) throw std::runtime_error("there is no ringtone in it");
+        if (options.each_ringtone) {
+            for (const Ringtone& ringtone : ringtones) {
+                tunes.push_back({ringtone.name, tune_music(notes, ringtone.melody, options, input_name, warnings)});
+            }
+        } else {
+            tunes.push_back({ringtones.front().name, tune_music(notes, joined(ringtones), options, input_name, warnings)});
+        }
+        break;
+    }
+    case InputKind::Mml: tunes.push_back({{}, tune_music(notes, read_mml(bytes), options, input_name, warnings)}); break;
+    case InputKind::Midi:
+        tunes.push_back({{}, tune_music(notes, read_midi(bytes, options.midi), options, input_name, warnings)});
+        break;
+    case InputKind::Music: {
+        std::string music = with_cr_lf(bytes);
+        check_with_loader(music);
+        tunes.push_back({{}, std::move(music)});
+        break;
+    }
+    }
+    return tunes;
+}
+
+}  // namespace importer

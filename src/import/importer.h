@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "import/input_kind.h"
+#include "import/midi_reader.h"
+
+namespace importer {
+
+struct ImportOptions {
+    std::optional<InputKind> from;  // none: from the name and the content
+    double tempo_percent = 100.0;   // 200 plays twice as fast
+    int transpose = 0;              // semitones
+    MidiChoice midi;
+    bool each_ringtone = false;     // a tune for each ringtone, not one for all
+};
+
+// One music file made from the input.
+struct ImportedTune {
+    std::optional<std::string> title;  // a ringtone's own name; none for the other kinds
+    std::string music;  // the file's bytes
+};
+
+// The music files an input makes, each checked with pctune's own loader.
+// A fault of the input raises an InputError, a tune that cannot be made
+// a std::runtime_error; each warning (a pitch moved into the speaker's
+// range) is added to the list.
+std::vector<ImportedTune> import_tunes(std::string_view input_name, std::string_view bytes,
+                                       const ImportOptions& options, std::vector<std::string>& warnings);
+
+}  // namespace importer

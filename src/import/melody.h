@@ -1,0 +1,34 @@
+#pragma once
+
+#include <vector>
+
+namespace importer {
+
+// A key number as MIDI counts them: 69 is the A of 440 Hz, 72 is pctune's
+// do of octave 3.
+using Key = int;
+
+// The longest tune an input may make, in seconds: past a day it is surely
+// a fault of the input, and seconds that large lose the fractions that
+// tell one note's start from its end.
+inline constexpr double longest_tune_seconds = 24.0 * 3600.0;
+
+// One note of the melody, its start and end in seconds from the start.
+struct Note {
+    Key key = 0;
+    double start = 0.0;
+    double end = 0.0;
+};
+
+// A tune as read from any input: one note at a time, in time order, with
+// rests between them where the notes leave gaps.
+struct Melody {
+    std::vector<Note> notes;
+    // Where the input starts a bar, a phrase or a line: a music line of
+    // its own starts there.
+    std::vector<double> line_starts;
+    // The end of the tune, past its last note when it ends with a rest.
+    double end = 0.0;
+};
+
+}  // namespace importer

@@ -1,0 +1,57 @@
+#include "import/pitch.h"
+
+#include <array>
+#include <cmath>
+
+#include "import/timer_clock.h"
+#include "sound/note_divisor.h"
+
+namespace importer {
+
+namespace {
+
+struct Degree {
+    const char* name;
+    int row;  // the note table's row of the natural note
+    bool sharp;
+};
+
+constexpr std::array<Degree, 12> degrees = {{
+    {"Do", 1, false}, {"Do", 1, true}, {"Re", 2, false}, {"Re", 2, true}, {"Mi", 3, false}, {"Fa", 4, false},
+    {"Fa", 4, true}, {"Sol", 5, false}, {"Sol", 5, true}, {"La", 6, false}, {"La", 6, true}, {"Si", 7, false},
+}};
+
+// Below this the status shows no frequency.
+constexpr std::int32_t lowest_audible_divisor = 37;
+constexpr std::int32_t highest_divisor = 32767;
+
+int floor_div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+}  // namespace
+
+double key_frequency(Key key) { return 440.0 * std::exp2((key - 69) / 12.0); }
+
+NamedPitch named_pitch(const sound::NoteTable& notes, Key key) {
+    // Octave 3 starts at key 72.
+    const int octave = floor_div(key, 12) - 3;
+    const Degree& degree = degrees[static_cast<std::size_t>(key - 12 * floor_div(key, 12))];
+    NamedPitch pitch;
+    pitch.name = degree.name + std::to_string(octave) + (degree.sharp ? "s" : "");
+    if (!degree.sharp && octave >= sound::lowest_octave && octave <= sound::highest_octave) {
+        pitch.divisor = sound::note_divisor(notes, degree.row, octave);
+    } else {
+        const double divisor = std::round(timer_clock_hz / key_frequency(key));
+        pitch.divisor = divisor > 1e9 ? 1000000000 : static_cast<std::int32_t>(divisor);
+    }
+    return pitch;
+}
+
+bool speaker_gives(std::int32_t divisor) { return divisor >= lowest_audible_divisor && divisor <= highest_divisor; }
+
+Key into_speaker_range(const sound::NoteTable& notes, Key key) {
+    while (named_pitch(notes, key).divisor > highest_divisor) key += 12;
+    while (named_pitch(notes, key).divisor < lowest_audible_divisor) key -= 12;
+    return key;
+}
+
+}  // namespace importer

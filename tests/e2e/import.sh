@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# pctune-import as a user runs it: a ringtone made into a music file beside
+# it or on standard output, an existing file kept, a bad input reported
+# with its place and status 1 and no file left, usage faults with status 2.
+# (The round trip through pctune's player runs in tests/import.)
+#
+# usage: import.sh PCTUNE_IMPORT
+set -u
+IMPORT=$1
+export LC_ALL=C.UTF-8
+work_dir=$(mktemp -d "${TMPDIR:-/tmp}/pctune-e2e-import.XXXXXX")
+trap 'rm -rf "$work_dir"' EXIT
+fail() {
+    echo "FAIL: $*"
+    for f in "$work_dir"/out "$work_dir"/err; do [[ -f $f ]] && { echo "--- $f:"; cat -A "$f"; }; done
+    exit 1
+}
+cd "$work_dir" || exit 1
+
+# Half a second of notes, with a repeated one.
+printf 'Short:d=8,o=5,b=240:c,c,e,g\n' > short.rtttl
+"$IMPORT" short.rtttl 2> err || fail "import status $?"
+[[ ! -s err ]] || fail "something on standard error"
+[[ -f short.txt ]] || fail "no short.txt beside the input"
+[[ "$(head -n 1 short.txt)" == $'var:\r' ]] || fail "short.txt does not start with var: and CR LF"
+grep -q $'^P,Do3' short.txt || fail "the music does not start with a one-tick rest"
+[[ $(grep -c $'\r$' short.txt) == $(wc -l < short.txt) ]] || fail "a line without CR LF"
+[[ $(find . -name '.short*' | wc -l) == 0 ]] || fail "a temporary file is left"
+
+# Standard output, and an existing file kept without --force.
+"$IMPORT" short.rtttl - > out 2> err || fail "import to standard output status $?"
+cmp -s out short.txt || fail "standard output differs from the file"
+if [[ -w /dev/full ]]; then
+    "$IMPORT" short.rtttl - > /dev/full 2> err
+    [[ $? == 1 ]] || fail "a full standard output did not end with status 1"
+    grep -qF "standard output cannot be written" err || fail "no message for the full standard output"
+fi
+"$IMPORT" short.rtttl 2> err
+[[ $? == 1 ]] || fail "an existing output was not refused"
+grep -qF "short.txt: exists already (--force replaces it)" err || fail "no message for the existing output"
+
+# A bad input: its place, status 1, no file.
+printf 'O3 C D\nE Q\n' > bad.mml
+"$IMPORT" bad.mml 2> err
+[[ $? == 1 ]] || fail "a bad input did not end with status 1"
+[[ "$(cat err)" == "bad.mml:2:3: unknown command 'Q'" ]] || fail "the message is not the place and the fault"
+[[ ! -e bad.txt ]] || fail "a file was written for a bad input"
+[[ $(find . -name '.bad*' | wc -l) == 0 ]] || fail "a temporary file is left"
+
+# Usage.
+"$IMPORT" > out 2> err
+[[ $? == 2 ]] || fail "no arguments did not end with status 2"
+"$IMPORT" --nonsense short.rtttl > out 2> err
+[[ $? == 2 ]] || fail "an unknown option did not end with status 2"
+"$IMPORT" --help > out 2> err || fail "--help status $?"
+grep -q "Usage: pctune-import" out || fail "--help shows no usage"
+echo "PASS"

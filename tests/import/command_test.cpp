@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+
+#include "import/command.h"
+#include "imported.h"
+#include "midi_bytes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using import_test::music_file;
+
+class Command : public testing::Test {
+protected:
+    Command() : directory_(fs::temp_directory_path() / ("pctune-import-" + std::to_string(::getpid()) + "-" +
+                                                        testing::UnitTest::GetInstance()->current_test_info()->name())) {
+        fs::remove_all(directory_);
+        fs::create_directories(directory_);
+    }
+    ~Command() override { fs::remove_all(directory_); }
+
+    std::string path(const std::string& name) const { return (directory_ / name).string(); }
+    void write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(directory_ / name, std::ios::binary) << bytes;
+    }
+    std::string read(const std::string& name) const {
+        std::ifstream file(directory_ / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+    std::set<std::string> files() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(directory_)) names.insert(entry.path().filename().string());
+        return names;
+    }
+    int run(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "pctune-import");
+        out_.str({});
+        err_.str({});
+        return importer::run_command(arguments, out_, err_);
+    }
+
+    fs::path directory_;
+    std::ostringstream out_;
+    std::ostringstream err_;
+};
+
+const std::string scale = "t:d=4,o=5,b=120:c,d";
+const std::string scale_music = music_file({"Do3 = 2281", "Re3 = 2032"}, {"P,Do3*9,Re3*9"});
+
+TEST_F(Command, WritesBesideTheInputWithTheExtensionTxt) {
+    write("tune.rtttl", scale);
+    EXPECT_EQ(run({path("tune.rtttl")}), 0) << err_.str();
+    EXPECT_EQ(read("tune.txt"), scale_music);
+    EXPECT_EQ(files(), (std::set<std::string>{"tune.rtttl", "tune.txt"}));
+    EXPECT_EQ(err_.str(), "");
+}
+
+TEST_F(Command, ReplacesAnExistingOutputOnlyWithForce) {
+    write("tune.rtttl", scale);
+    write("out.txt", "mine");
+    EXPECT_EQ(run({path("tune.rtttl"), path("out.txt")}), 1);
+    EXPECT_EQ(err_.str(), "pctune-import: " + path("out.txt") + ": exists already (--force replaces it)\n");
+    EXPECT_EQ(read("out.txt"), "mine");
+    EXPECT_EQ(run({"--force", path("tune.rtttl"), path("out.txt")}), 0);
+    EXPECT_EQ(read("out.txt"), scale_music);
+    EXPECT_EQ(files(), (std::set<std::string>{"tune.rtttl", "out.txt"}));
+}
+
+TEST_F(Command, NeverOverwritesTheInput) {
+    write("tune.txt", scale);
+    for (const auto& arguments : {std::vector<std::string>{path("tune.txt")},
+                                  std::vector<std::string>{"--force", path("tune.txt"), path("./tune.txt")}}) {
+        EXPECT_EQ(run(arguments), 1);
+        EXPECT_EQ(err_.str(), "pctune-import: " + fs::path(arguments.back()).string() +
+                                  ": would overwrite the input; name another OUTPUT\n");
+        EXPECT_EQ(read("tune.txt"), scale);
+    }
+}
+
+TEST_F(Command, ADashWritesToStandardOutput) {
+    write("tune.rtttl", scale);
+    EXPECT_EQ(run({path("tune.rtttl"), "-"}), 0);
+    EXPECT_EQ(out_.str(), scale_music);
+    EXPECT_EQ(files(), std::set<std::string>{"tune.rtttl"});
+}
+
+TEST_F(Command, AFailingStandardOutputIsReported) {
+    write("tune.rtttl", scale);
+    std::ostream full(nullptr);  // fails every write, as /dev/full does
+    EXPECT_EQ(importer::run_command({"pctune-import", path("tune.rtttl"), "-"}, full, err_), 1);
+    EXPECT_EQ(err_.str(), "pctune-import: standard output cannot be written\n");
+}
+
+TEST_F(Command, AllWritesAFileForEachRingtoneNamedAfterIt) {
+    write("tones.rtttl", "Happy Day!:d=4,o=5,b=120:c\nhappyday:d=4,o=5,b=120:d\n:d=4,o=5,b=120:e\n");
+    EXPECT_EQ(run({"--all", path("tones.rtttl")}), 0) << err_.str();
+    EXPECT_EQ(files(), (std::set<std::string>{"tones.rtttl", "happyday.txt", "happyda2.txt", "tune.txt"}));
+    EXPECT_EQ(read("happyda2.txt"), music_file({"Re3 = 2032"}, {"P,Re3*9"}));
+    EXPECT_EQ(run({"--all", path("tones.rtttl"), "-"}), 2);
+    // Other kinds have no ringtones: their file goes where it always does.
+    write("song.mid", import_test::midi_file({{import_test::note_on(0, 1, 72), import_test::note_off(96, 1, 72)}}));
+    std::set<std::string> expected = files();
+    expected.insert("song.txt");
+    EXPECT_EQ(run({"--all", path("song.mid")}), 0) << err_.str();
+    EXPECT_EQ(files(), expected);
+    EXPECT_EQ(read("song.txt"), music_file({"Do3 = 2281"}, {"P,Do3*9"}));
+}
+
+TEST_F(Command, RewritesAMusicFileWithCrLf) {
+    write("linux.txt", "var:\nLa3 = 1355\r\nP = 0\rmusic:\nLa3,P\n");
+    EXPECT_EQ(run({"--from", "music", path("linux.txt"), path("dos.txt")}), 0) << err_.str();
+    EXPECT_EQ(read("dos.txt"), "var:\r\nLa3 = 1355\r\nP = 0\r\nmusic:\r\nLa3,P\r\n");
+    // Found by its content as well.
+    EXPECT_EQ(run({path("linux.txt"), "-"}), 0);
+    EXPECT_EQ(out_.str(), read("dos.txt"));
+}
+
+// Nothing is written for a bad input, not even the temporary file.
+TEST_F(Command, BrokenInputsSayWhatIsWrongAndLeaveNoFile) {
+    const std::string midi = import_test::midi_file({{import_test::note_on(0, 1, 72), import_test::note_off(96, 1, 72)}});
+    struct Broken {
+        std::string name;
+        std::string bytes;
+        std::string message;
+    };
+    const Broken inputs[] = {
+        {"cut.mid", midi.substr(0, midi.size() - 2), ": byte 14: the chunk of 12 bytes is cut short: 10 are left"},
+        {"header.rtttl", "tune:d=4,o=5,x=9:c", ":1:14: unknown setting: expected d=, o= or b="},
+        {"command.mml", "O3 C D\nE F H", ":2:5: unknown command 'H'"},
+        {"octave.rtttl", "tune:d=4,o=5,b=120:c,d8", ":1:23: octave must be 4 to 7"},
+        {"loader.txt", "var:\nA = 99999\nmusic:\nA\n", ": the music file made would not load in pctune: Overflow"},
+    };
+    for (const Broken& input : inputs) {
+        write(input.name, input.bytes);
+        EXPECT_EQ(run({path(input.name), path("out.txt")}), 1) << input.name;
+        EXPECT_EQ(err_.str(), path(input.name) + input.message + "\n");
+        EXPECT_EQ(files().count("out.txt"), 0u) << input.name;
+    }
+    EXPECT_EQ(files().size(), std::size(inputs));
+}
+
+// Each option, as parsed, changes the tune it should; a warning goes to
+// standard error and the tune is still written.
+TEST_F(Command, OptionsReachTheImport) {
+    write("tune.rtttl", scale);
+    // Track 2 plays on channel 1, track 3 on channel 2, each a note of its own.
+    write("two.mid", import_test::midi_file({{import_test::tempo(0, 500000)},
+                                             {import_test::note_on(0, 1, 60), import_test::note_off(96, 1, 60)},
+                                             {import_test::note_on(0, 2, 72), import_test::note_off(96, 2, 72)}}));
+    write("tune.data", "ML O3 C D");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string music;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {{"--tempo", "200", path("tune.rtttl")}, music_file({"Do3 = 2281", "Re3 = 2032"}, {"P,Do3*5,Re3*4"}), ""},
+        {{"--transpose", "-12", path("tune.rtttl")}, music_file({"Do2 = 4554", "Re2 = 4058"}, {"P,Do2*9,Re2*9"}), ""},
+        {{"--transpose=2", path("tune.rtttl")}, music_file({"Re3 = 2032", "Mi3 = 1810"}, {"P,Re3*9,Mi3*9"}), ""},
+        {{path("two.mid")}, music_file({"Do3 = 2281"}, {"P,Do3*9"}), ""},
+        {{"--track", "2", path("two.mid")}, music_file({"Do2 = 4554"}, {"P,Do2*9"}), ""},
+        {{"--track", "2", "--track", "3", path("two.mid")}, music_file({"Do3 = 2281"}, {"P,Do3*9"}), ""},
+        {{"--channel", "1", path("two.mid")}, music_file({"Do2 = 4554"}, {"P,Do2*9"}), ""},
+        {{"--from", "mml", path("tune.data")}, music_file({"Do3 = 2281", "Re3 = 2032"}, {"P,Do3*9,Re3*9"}), ""},
+        {{"--transpose", "-48", path("tune.rtttl")}, music_file({"Re-1 = 32505", "Do0 = 18356"}, {"P,Do0*9,Re-1*9"}),
+         path("tune.rtttl") + ": warning: Do-1 (32.7 Hz) is out of the speaker's range; moved up 1 octave\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        arguments.push_back("-");
+        EXPECT_EQ(run(arguments), 0) << arguments.front() << ": " << err_.str();
+        EXPECT_EQ(out_.str(), c.music) << arguments.front();
+        EXPECT_EQ(err_.str(), c.warning) << arguments.front();
+    }
+}
+
+TEST_F(Command, BadUsageEndsWithStatus2AndHelpWith0) {
+    EXPECT_EQ(run({}), 2);
+    EXPECT_NE(err_.str().find("INPUT is required"), std::string::npos) << err_.str();
+    EXPECT_EQ(run({"--bogus", "x"}), 2);
+    EXPECT_EQ(run({"--from", "wav", "x"}), 2);
+    EXPECT_EQ(run({"--channel", "17", "x"}), 2);
+    EXPECT_EQ(run({"--tempo", "0", "x"}), 2);
+    EXPECT_EQ(run({"--help"}), 0);
+    EXPECT_NE(out_.str().find("Usage: pctune-import [OPTIONS] INPUT [OUTPUT]"), std::string::npos) << out_.str();
+    EXPECT_EQ(run({"--version"}), 0);
+    EXPECT_EQ(out_.str(), "pctune-import 1.0.0\n");
+}
+
+TEST_F(Command, AMissingInputIsReported) {
+    EXPECT_EQ(run({path("none.rtttl")}), 1);
+    EXPECT_EQ(err_.str(), "pctune-import: " + path("none.rtttl") + ": No such file or directory\n");
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "import/input_error.h"
+#include "imported.h"
+#include "midi_bytes.h"
+
+namespace {
+
+using namespace import_test;
+
+struct MidiCase {
+    const char* what;
+    std::string input;
+    importer::MidiChoice choice;
+    std::string expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const MidiCase& c) { return out << c.what; }
+
+// 96 pulses a quarter note at the default 120 a minute: a quarter note is
+// half a second, 9.1 ticks. Every tune starts with a one-tick rest.
+const MidiCase midi_cases[] = {
+    {"a melody with a rest and a repeated note",
+     midi_file({{note_on(0, 1, 72), note_off(96, 1, 72), note_on(0, 1, 72), note_off(96, 1, 72), note_on(48, 1, 74),
+                 note_off(48, 1, 74)}}),
+     {},
+     music_file({"Do3 = 2281", "Re3 = 2032"}, {"P,Do3*8,P,Do3*9,P*5,Re3*4"})},
+    {"the highest note of a chord, the lower one when it ends",
+     midi_file({{note_on(0, 1, 60), note_on(0, 1, 67), note_off(96, 1, 67), note_off(96, 1, 60)}}),
+     {},
+     music_file({"Do2 = 4554", "Sol2 = 3043"}, {"P,Sol2*9,Do2*9"})},
+    {"the drums left out", midi_file({{note_on(0, 10, 84), note_on(0, 1, 60), note_off(96, 10, 84), note_off(0, 1, 60)}}),
+     {},
+     music_file({"Do2 = 4554"}, {"P,Do2*9"})},
+    {"the drums when chosen", midi_file({{note_on(0, 10, 84), note_on(0, 1, 60), note_off(96, 10, 84), note_off(0, 1, 60)}}),
+     {.channels = {10}},
+     music_file({"Do4 = 1139"}, {"P,Do4*9"})},
+    {"a tempo change", midi_file({{note_on(0, 1, 72), note_off(96, 1, 72), tempo(0, 250000), note_on(0, 1, 74), note_off(96, 1, 74)}}),
+     {},
+     music_file({"Do3 = 2281", "Re3 = 2032"}, {"P,Do3*9,Re3*5"})},
+    {"a music line for each bar of 4/4",
+     midi_file({{note_on(0, 1, 72), note_off(192, 1, 72), note_on(0, 1, 74), note_off(192, 1, 74), note_on(0, 1, 76),
+                 note_off(192, 1, 76), note_on(0, 1, 77), note_off(192, 1, 77)}}),
+     {},
+     music_file({"Do3 = 2281", "Re3 = 2032", "Mi3 = 1810", "Fa3 = 1709"}, {"P,Do3*18,Re3*18", "Mi3*19,Fa3*18"})},
+    {"bars of 3/4",
+     midi_file({{time_signature(0, 3, 2), note_on(0, 1, 72), note_off(96, 1, 72), note_on(0, 1, 74), note_off(96, 1, 74),
+                 note_on(0, 1, 76), note_off(96, 1, 76), note_on(0, 1, 77), note_off(96, 1, 77)}}),
+     {},
+     music_file({"Do3 = 2281", "Re3 = 2032", "Mi3 = 1810", "Fa3 = 1709"}, {"P,Do3*9,Re3*9,Mi3*9", "Fa3*9"})},
+    {"the highest note across the tracks of a type 1 file",
+     midi_file({{tempo(0, 500000)}, {note_on(0, 1, 60), note_off(96, 1, 60)}, {note_on(0, 2, 72), note_off(96, 2, 72)}}),
+     {},
+     music_file({"Do3 = 2281"}, {"P,Do3*9"})},
+    {"a chosen track",
+     midi_file({{tempo(0, 500000)}, {note_on(0, 1, 60), note_off(96, 1, 60)}, {note_on(0, 2, 72), note_off(96, 2, 72)}}),
+     {.tracks = {2}},
+     music_file({"Do2 = 4554"}, {"P,Do2*9"})},
+    {"a release on another channel leaves the note sounding",
+     midi_file({{note_on(0, 1, 72), note_off(48, 2, 72), note_off(48, 1, 72)}}),
+     {},
+     music_file({"Do3 = 2281"}, {"P,Do3*9"})},
+    {"an escape event passed over",
+     midi_file({{note_on(0, 1, 72), MidiEvent{48, {0xF7, 0x01, 0x05}}, note_off(48, 1, 72)}}),
+     {},
+     music_file({"Do3 = 2281"}, {"P,Do3*9"})},
+    {"a note on with velocity 0 ends the note",
+     midi_file({{note_on(0, 1, 72), note_on(96, 1, 72, 0), note_on(96, 1, 74), note_off(96, 1, 74)}}),
+     {},
+     music_file({"Do3 = 2281", "Re3 = 2032"}, {"P,Do3*9,P*9,Re3*9"})},
+};
+
+class MidiImport : public testing::TestWithParam<MidiCase> {};
+
+TEST_P(MidiImport, MakesTheExpectedMusicFile) {
+    importer::ImportOptions options;
+    options.midi = GetParam().choice;
+    EXPECT_EQ(imported_music("tune.mid", GetParam().input, options), GetParam().expected) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MidiImport, testing::ValuesIn(midi_cases));
+
+// A pitch the speaker cannot give moves by octaves into its range, after
+// the transposition, and says so once.
+TEST(MidiImport, PitchesOutOfRangeMoveByOctavesWithAWarning) {
+    const std::string file = midi_file({{note_on(0, 1, 20), note_off(96, 1, 20), note_on(0, 1, 127), note_off(96, 1, 127),
+                                         note_on(0, 1, 20), note_off(96, 1, 20)}});
+    auto imported = import_text("low.mid", file);
+    EXPECT_EQ(imported.tunes.at(0).music,
+              music_file({"Sol-1s = 22984", "Sol7 = 95"}, {"P,Sol-1s*9,Sol7*9,Sol-1s*9"}));
+    EXPECT_EQ(imported.warnings,
+              std::vector<std::string>{"low.mid: warning: Sol-2s (26.0 Hz) is out of the speaker's range; moved up 1 octave"});
+
+    importer::ImportOptions options;
+    options.transpose = 17;
+    imported = import_text("high.mid", file, options);
+    EXPECT_EQ(imported.tunes.at(0).music, music_file({"Do0s = 17219", "Do8 = 71"}, {"P,Do0s*9,Do8*9,Do0s*9"}));
+    EXPECT_EQ(imported.warnings,
+              std::vector<std::string>{"high.mid: warning: Do9 (33488.1 Hz) is out of the speaker's range; moved down 1 octave"});
+}
+
+struct BrokenMidi {
+    const char* what;
+    std::string input;
+    std::string message;
+};
+
+std::string truncated(std::string file, std::size_t length) {
+    file.resize(length);
+    return file;
+}
+
+std::string with_byte(std::string file, std::size_t at, char byte) {
+    file[at] = byte;
+    return file;
+}
+
+const std::string one_note = midi_file({{note_on(0, 1, 72), note_off(96, 1, 72)}});
+
+TEST(MidiImport, BrokenFilesAreReportedAtTheirByteOffset) {
+    const BrokenMidi broken[] = {
+        {"not MIDI", "RIFF....", "not a Standard MIDI File: it does not start with MThd"},
+        {"a cut header", truncated(one_note, 10), "byte 10: the MIDI header is cut short"},
+        {"a longer header", with_byte(one_note, 7, 10), "byte 4: a MIDI header of 10 bytes: only 6 can be read"},
+        {"a cut track", truncated(one_note, one_note.size() - 3),
+         "byte 14: the chunk of 12 bytes is cut short: 9 are left"},
+        {"a missing track", with_byte(one_note, 11, 2), "byte 10: a type 0 MIDI file has exactly one track"},
+        {"type 2", with_byte(one_note, 9, 2), "byte 8: MIDI file type 2: only types 0 and 1 can be read"},
+        {"SMPTE time", with_byte(one_note, 12, static_cast<char>(0xE7)), "byte 12: SMPTE time division is not supported"},
+        {"no notes", midi_file({{tempo(0, 500000)}}), "there is no note in it"},
+        {"a data byte first", midi_file({{MidiEvent{0, {0x3C, 0x40}}}}), "byte 23: a data byte where an event should start"},
+        {"no end of track", with_byte(truncated(midi_file({{note_on(0, 1, 60)}}), 26), 21, 4),
+         "byte 26: the track has no end-of-track event"},
+        {"running status after a meta event", midi_file({{note_on(0, 1, 60), tempo(0, 500000), MidiEvent{0, {0x3C, 0}}}}),
+         "byte 34: a data byte where an event should start"},
+        {"a length past the track's end", midi_file({{MidiEvent{0, {0xF0, 0x7F, 0xF7}}}}),
+         "byte 23: the event runs past the end of its track"},
+    };
+    for (const BrokenMidi& file : broken) {
+        try {
+            imported_music("bad.mid", file.input, {.from = importer::InputKind::Midi});
+            ADD_FAILURE() << file.what << ": no error";
+        } catch (const importer::InputError& error) {
+            EXPECT_EQ(error.located("bad.mid"), "bad.mid: " + (file.message.starts_with("byte") ? file.message : "byte 0: " + file.message))
+                << file.what;
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(error.what(), file.message) << file.what;
+        }
+    }
+}
+
+TEST(MidiImport, TheFileEndingBeforeItsLastTrackIsReported) {
+    std::string two = midi_file({{note_on(0, 1, 72), note_off(96, 1, 72)}, {note_on(0, 1, 72), note_off(96, 1, 72)}});
+    two.resize(14 + 8 + 12);
+    try {
+        imported_music("bad.mid", two);
+        ADD_FAILURE() << "no error";
+    } catch (const importer::InputError& error) {
+        EXPECT_EQ(error.located("bad.mid"), "bad.mid: byte 34: the file ends after 1 of its 2 tracks");
+    }
+}
+
+}  // namespace
