@@ -13,16 +13,16 @@ const BandLimitedStep& BandLimitedStep::table() {
     return built;
 }
 
-void BandLimitedStep::add(std::span<float, width> deltas, double fraction, float step) const {
+void BandLimitedStep::add(std::span<double, width> deltas, double fraction, double step) const {
     double scaled = fraction * phases;
     int row = static_cast<int>(scaled);
     if (row >= phases) row = phases - 1;
     if (row < 0) row = 0;
-    auto weight = static_cast<float>(scaled - row);
+    double weight = scaled - row;
     const auto& early = rows_[static_cast<std::size_t>(row)];
     const auto& late = rows_[static_cast<std::size_t>(row) + 1];
-    float early_step = step * (1.0f - weight);
-    float late_step = step * weight;
+    double early_step = step * (1.0 - weight);
+    double late_step = step * weight;
     for (std::size_t i = 0; i < static_cast<std::size_t>(width); ++i) {
         deltas[i] += early_step * early[i] + late_step * late[i];
     }

@@ -32,7 +32,7 @@ public:
 
     // Adds the rises of an edge of height step that lies fraction (0 to 1)
     // of a sample after the sample at index half_width - 1 of deltas.
-    void add(std::span<float, width> deltas, double fraction, float step) const;
+    void add(std::span<double, width> deltas, double fraction, double step) const;
 
     const Rows& rows() const { return rows_; }
 
