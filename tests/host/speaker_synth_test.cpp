@@ -66,8 +66,7 @@ TEST(SpeakerSynth, ToneHasTheTimersFrequency) {
         auto samples = rendered({{0.1, tone(divisor)}}, 1.2);
         auto tones = find_tones(samples, amplitude);
         if (divisor < 60) {
-            // Above hearing: the band limit leaves the clicks of its start,
-            // and no tone.
+            // Above the pass band: no tone, and at most a click.
             for (const ToneSegment& click : tones) EXPECT_LT(click.end - click.start, 5.0) << divisor;
             continue;
         }
@@ -201,8 +200,8 @@ TEST(SpeakerSynth, OutputStaysBoundedAndCentred) {
     for (std::uint32_t divisor : {50u, 51u, 60u, 75u, 100u, 101u, 677u, 1355u, 65535u, 65536u}) {
         auto samples = rendered({{0.1, tone(divisor)}}, 1.5);
         auto [low, high] = std::minmax_element(samples.begin(), samples.end());
-        // The square's own swing, what the band limit adds to its edges
-        // and, for the lowest tones, what the DC remover adds to it.
+        // The square's own swing and what the band limit adds to its
+        // edges.
         EXPECT_LT(std::max(-*low, static_cast<int>(*high)), 1.6 * amplitude) << divisor;
         // Over whole periods of the tone, no DC left.
         double period = rate / hertz(divisor);
