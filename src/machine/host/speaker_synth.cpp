@@ -34,14 +34,18 @@ void SpeakerSynth::render_chunk(std::span<std::int16_t> samples) {
     advance((position_ + count + lookahead) * timing_.units_per_sample, true);
     // Whatever the steps put before the first sample is already part of
     // its level.
-    for (std::size_t i = 0; i < margin; ++i) sum_ += deltas_[i];
+    // (A local sum: the deltas are doubles too, and the compiler would
+    // have to store the member at every sample in case they overlap.)
+    double sum = sum_;
+    for (std::size_t i = 0; i < margin; ++i) sum += deltas_[i];
+    // Once the last step has passed, the level is known exactly: a silence
+    // is 0, whatever rounding the tone before it left behind.
+    const auto settled = static_cast<std::size_t>(std::clamp<std::int64_t>(settled_ - position_, 0, count));
     for (std::size_t i = 0; i < samples.size(); ++i) {
-        sum_ += deltas_[margin + i];
-        // Once the last step has passed, the level is known exactly: a
-        // silence is 0, whatever rounding the tone before it left behind.
-        if (position_ + static_cast<std::int64_t>(i) >= settled_) sum_ = level_;
-        samples[i] = static_cast<std::int16_t>(std::clamp(std::lround(sum_), -32768l, 32767l));
+        sum = i < settled ? sum + deltas_[margin + i] : level_;
+        samples[i] = static_cast<std::int16_t>(std::clamp(std::lround(sum), -32768l, 32767l));
     }
+    sum_ = sum;
     std::size_t used = margin + samples.size();
     std::fill(deltas_.begin(), deltas_.begin() + static_cast<std::ptrdiff_t>(used), 0.0);
     std::copy(deltas_.begin() + static_cast<std::ptrdiff_t>(samples.size()), deltas_.end(), deltas_.begin());
