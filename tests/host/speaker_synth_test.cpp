@@ -29,10 +29,14 @@ struct TimedChange {
 
 // Renders the changes for the given length, in pieces of a period as the
 // sound thread does.
-std::vector<std::int16_t> rendered(const std::vector<TimedChange>& changes, double seconds) {
-    SpeakerSynth synth(static_cast<float>(amplitude));
-    for (const TimedChange& change : changes) synth.change(units_at(change.seconds), change.signal);
-    std::vector<std::int16_t> samples(static_cast<std::size_t>(seconds * rate));
+std::vector<std::int16_t> rendered(const std::vector<TimedChange>& changes, double seconds,
+                                   int sample_rate = SpeakerSynth::sample_rate) {
+    SpeakerSynth synth(static_cast<float>(amplitude), sample_rate);
+    const std::int64_t units_per_second = synth.timing().units_per_second();
+    for (const TimedChange& change : changes) {
+        synth.change(std::llround(change.seconds * static_cast<double>(units_per_second)), change.signal);
+    }
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(seconds * sample_rate));
     for (std::size_t at = 0; at < samples.size(); at += 240) {
         std::size_t count = std::min<std::size_t>(240, samples.size() - at);
         synth.render(std::span<std::int16_t>(samples.data() + at, count));
@@ -62,8 +66,7 @@ TEST(SpeakerSynth, ToneHasTheTimersFrequency) {
         auto samples = rendered({{0.1, tone(divisor)}}, 1.2);
         auto tones = find_tones(samples, amplitude);
         if (divisor < 60) {
-            // Above hearing: the band limit leaves the clicks of its start,
-            // and no tone.
+            // Above the pass band: no tone, and at most a click.
             for (const ToneSegment& click : tones) EXPECT_LT(click.end - click.start, 5.0) << divisor;
             continue;
         }
@@ -90,13 +93,74 @@ TEST(SpeakerSynth, ToneStartsAndStopsAtItsMoments) {
 TEST(SpeakerSynth, SilenceIsZeroBeforeAndAfterATone) {
     auto samples = rendered({{0.1, tone(1355)}, {0.2, silent}}, 1.0);
     for (std::size_t i = 0; i < 0.1 * rate - 40; ++i) ASSERT_EQ(samples[i], 0) << i;
-    // The DC remover lets go of the tone slowly, and without a click.
+    // The tone stops without a click and leaves nothing behind.
     std::int16_t largest_after = 0;
     for (std::size_t i = static_cast<std::size_t>(0.2 * rate) + 40; i < samples.size(); ++i) {
         largest_after = std::max<std::int16_t>(largest_after, static_cast<std::int16_t>(std::abs(samples[i])));
     }
     EXPECT_LT(largest_after, amplitude / 40);
     EXPECT_LE(std::abs(samples.back()), 2);
+}
+
+std::int16_t loudest(std::span<const std::int16_t> samples) {
+    int largest = 0;
+    for (std::int16_t sample : samples) largest = std::max(largest, std::abs(static_cast<int>(sample)));
+    return static_cast<std::int16_t>(largest);
+}
+
+TEST(SpeakerSynth, ToneLeavesNoTailOnceItStops) {
+    // The lowest tones most of all: a slow wave cut short leaves the most
+    // of a half period behind it.
+    for (std::uint32_t divisor : {60u, 100u, 1000u, 10000u, 32767u, 65535u, 65536u}) {
+        // Stopped at several points of its period, as a tick may cut it.
+        for (int eighth = 0; eighth < 8; ++eighth) {
+            double stop = 0.6 + eighth / 8.0 * divisor / SpeakerSynth::timer_hz;
+            auto samples = rendered({{0.1, tone(divisor)}, {stop, silent}}, stop + 0.25);
+            auto tail = std::span<const std::int16_t>(samples).subspan(static_cast<std::size_t>((stop + 0.002) * rate),
+                                                                       static_cast<std::size_t>(0.198 * rate));
+            // Under -60 dB of the tone.
+            EXPECT_LE(loudest(tail), amplitude / 1000) << divisor << " stopped " << eighth << "/8 into its period";
+        }
+    }
+}
+
+TEST(SpeakerSynth, NoToneAboveHearingClicksAtItsStartOrEnd) {
+    // Around the highest tone each rate carries: every divisor is either
+    // silence throughout or a tone no louder at its edges than in its
+    // middle, never the clicks of a tone filtered away.
+    for (int sample_rate : {48000, 44100, 8000}) {
+        const auto least = host::SampleTiming(sample_rate).least_divisor();
+        for (std::uint32_t divisor = least - 12; divisor <= least + 12; ++divisor) {
+            auto samples = rendered({{0.1, tone(divisor)}, {0.3, silent}}, 0.4, sample_rate);
+            std::span<const std::int16_t> all(samples);
+            std::int16_t middle = loudest(all.subspan(static_cast<std::size_t>(0.15 * sample_rate),
+                                                      static_cast<std::size_t>(0.1 * sample_rate)));
+            if (divisor < least) {
+                EXPECT_LE(loudest(all), 2) << sample_rate << " Hz, divisor " << divisor;
+            } else {
+                // At the band's edge the wave keeps about half its level
+                // and its first swing the whole: at most twice as loud.
+                EXPECT_GT(middle, amplitude / 2) << sample_rate << " Hz, divisor " << divisor;
+                EXPECT_LT(loudest(all), 2 * middle) << sample_rate << " Hz, divisor " << divisor;
+            }
+        }
+    }
+}
+
+TEST(SpeakerSynth, LongToneStaysCentred) {
+    // Odd counts, whose high half is a clock longer: two minutes of
+    // rounding at every edge must not add up to a DC.
+    for (std::uint32_t divisor : {61u, 97u}) {
+        SpeakerSynth synth(static_cast<float>(amplitude));
+        synth.change(0, tone(divisor));
+        std::vector<std::int16_t> second(static_cast<std::size_t>(rate));
+        for (int i = 0; i < 120; ++i) synth.render(second);
+        double period = rate / hertz(divisor);
+        auto length = static_cast<std::size_t>(std::floor(rate / period) * period);
+        double sum = 0;
+        for (std::size_t i = 0; i < length; ++i) sum += second[i];
+        EXPECT_LT(std::abs(sum / static_cast<double>(length)), 1.0) << divisor;
+    }
 }
 
 TEST(SpeakerSynth, RepeatingTheToneLeavesTheWaveAlone) {
@@ -136,8 +200,8 @@ TEST(SpeakerSynth, OutputStaysBoundedAndCentred) {
     for (std::uint32_t divisor : {50u, 51u, 60u, 75u, 100u, 101u, 677u, 1355u, 65535u, 65536u}) {
         auto samples = rendered({{0.1, tone(divisor)}}, 1.5);
         auto [low, high] = std::minmax_element(samples.begin(), samples.end());
-        // The square's own swing, what the band limit adds to its edges
-        // and, for the lowest tones, what the DC remover adds to it.
+        // The square's own swing and what the band limit adds to its
+        // edges.
         EXPECT_LT(std::max(-*low, static_cast<int>(*high)), 1.6 * amplitude) << divisor;
         // Over whole periods of the tone, no DC left.
         double period = rate / hertz(divisor);

@@ -1,80 +1,28 @@
 #include "machine/host/band_limited_step.h"
 
-#include <cmath>
-#include <numbers>
+#include <cstddef>
 
 namespace host {
 
-namespace {
-
-// The pass band ends a little below the Nyquist frequency (20 kHz of the
-// 24 kHz at 48 kHz), so that the window's transition is over by then. As a
-// share of the rate it serves every rate alike.
-constexpr double cutoff = 20000.0 / 48000.0;  // of the sample rate
-
-// Blackman-Harris: side lobes below -90 dB, far under what an alias may be.
-double window(double x) {  // x from -1 to 1
-    constexpr double a0 = 0.35875, a1 = 0.48829, a2 = 0.14128, a3 = 0.01168;
-    double phase = std::numbers::pi * (x + 1.0);
-    return a0 - a1 * std::cos(phase) + a2 * std::cos(2 * phase) - a3 * std::cos(3 * phase);
-}
-
-double impulse(double t) {  // t in samples from the edge
-    double limit = BandLimitedStep::half_width;
-    if (std::abs(t) >= limit) return 0.0;
-    double x = 2.0 * cutoff * t;
-    double sinc = x == 0.0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
-    return 2.0 * cutoff * sinc * window(t / limit);
-}
-
-// The impulse over one sample's span, by Simpson's rule: what a band-
-// limited step rises by during it.
-double rise_over(double from, double to) {
-    constexpr int pieces = 32;
-    double width = (to - from) / pieces;
-    double sum = impulse(from) + impulse(to);
-    for (int i = 1; i < pieces; ++i) sum += impulse(from + i * width) * (i % 2 == 1 ? 4.0 : 2.0);
-    return sum * width / 3.0;
-}
-
-}  // namespace
-
 const BandLimitedStep& BandLimitedStep::table() {
-    static const BandLimitedStep built;
+    // Tabled by the build from the filter (band_limited_step_formula.cpp),
+    // so the first sound costs no computing.
+    static constexpr BandLimitedStep built{
+#include "band_limited_step_rows.inc"
+    };
     return built;
 }
 
-BandLimitedStep::BandLimitedStep() {
-    for (int p = 0; p <= phases; ++p) {
-        double late = static_cast<double>(p) / phases;
-        std::array<double, width> taps{};
-        double sum = 0.0;
-        for (int i = 0; i < width; ++i) {
-            // Tap i lands i - (half_width - 1) samples after the edge's
-            // sample: the rise from the sample before it to it, so that
-            // summing the taps gives each sample the step's level at its
-            // own moment (summing the impulse itself would not).
-            double after = static_cast<double>(i - (half_width - 1)) - late;
-            taps[static_cast<std::size_t>(i)] = rise_over(after - 1.0, after);
-            sum += taps[static_cast<std::size_t>(i)];
-        }
-        for (int i = 0; i < width; ++i) {
-            rows_[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)] =
-                static_cast<float>(taps[static_cast<std::size_t>(i)] / sum);
-        }
-    }
-}
-
-void BandLimitedStep::add(std::span<float, width> deltas, double fraction, float step) const {
+void BandLimitedStep::add(std::span<double, width> deltas, double fraction, double step) const {
     double scaled = fraction * phases;
     int row = static_cast<int>(scaled);
     if (row >= phases) row = phases - 1;
     if (row < 0) row = 0;
-    auto weight = static_cast<float>(scaled - row);
+    double weight = scaled - row;
     const auto& early = rows_[static_cast<std::size_t>(row)];
     const auto& late = rows_[static_cast<std::size_t>(row) + 1];
-    float early_step = step * (1.0f - weight);
-    float late_step = step * weight;
+    double early_step = step * (1.0 - weight);
+    double late_step = step * weight;
     for (std::size_t i = 0; i < static_cast<std::size_t>(width); ++i) {
         deltas[i] += early_step * early[i] + late_step * late[i];
     }

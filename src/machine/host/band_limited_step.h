@@ -16,21 +16,30 @@ public:
     // Samples the step's filter reaches on each side of the edge.
     static constexpr int half_width = 32;
     static constexpr int width = 2 * half_width;
+    static constexpr int phases = 64;  // between them the rises are interpolated
+
+    // The pass band ends a little below the Nyquist frequency, at 5/12 of
+    // the rate (20 kHz of 48 kHz), so that the window's transition is over
+    // by then. As a share of the rate it serves every rate alike.
+    static constexpr int pass_band_numerator = 5;
+    static constexpr int pass_band_denominator = 12;
+
+    // Row p is for the edge p / phases of a sample late; each row sums to
+    // 1, so the summed steps come out at their full height.
+    using Rows = std::array<std::array<float, width>, phases + 1>;
 
     static const BandLimitedStep& table();
 
     // Adds the rises of an edge of height step that lies fraction (0 to 1)
     // of a sample after the sample at index half_width - 1 of deltas.
-    void add(std::span<float, width> deltas, double fraction, float step) const;
+    void add(std::span<double, width> deltas, double fraction, double step) const;
+
+    const Rows& rows() const { return rows_; }
 
 private:
-    static constexpr int phases = 64;  // between them the rises are interpolated
+    constexpr explicit BandLimitedStep(const Rows& rows) : rows_(rows) {}
 
-    BandLimitedStep();
-
-    // Row p is for the edge p / phases of a sample late; each row sums to
-    // 1, so the summed steps come out at their full height.
-    std::array<std::array<float, width>, phases + 1> rows_{};
+    Rows rows_;
 };
 
 }  // namespace host

@@ -2,23 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace host {
 
 // The live sound keeps its timing to the unit.
 static_assert(SpeakerSynth::units_per_sample == 59659 && SpeakerSynth::units_per_clock == 2400);
-static_assert(SpeakerSynth::least_divisor == 50);
+static_assert(SpeakerSynth::least_divisor == 60);
 
 SpeakerSynth::SpeakerSynth(float amplitude, int rate)
     : timing_(rate),
       least_divisor_(timing_.least_divisor()),
-      // A DC remover of about 3 Hz: it takes away what a tone's unfinished
-      // last period leaves behind, without touching the lowest tone the
-      // timer makes.
-      dc_pole_(1.0 - 2.0 * std::numbers::pi * 3.0 / rate),
       amplitude_(amplitude),
-      deltas_(margin + chunk + BandLimitedStep::width + 1, 0.0f) {}
+      deltas_(margin + chunk + BandLimitedStep::width + 1, 0.0) {}
 
 void SpeakerSynth::change(std::int64_t at, machine::SpeakerSignal signal) {
     at = std::max(at, horizon_);
@@ -39,18 +34,22 @@ void SpeakerSynth::render_chunk(std::span<std::int16_t> samples) {
     advance((position_ + count + lookahead) * timing_.units_per_sample, true);
     // Whatever the steps put before the first sample is already part of
     // its level.
-    for (std::size_t i = 0; i < margin; ++i) sum_ += deltas_[i];
+    // (A local sum: the deltas are doubles too, and the compiler would
+    // have to store the member at every sample in case they overlap.)
+    double sum = sum_;
+    for (std::size_t i = 0; i < margin; ++i) sum += deltas_[i];
+    // Once the last step has passed, the level is known exactly: a silence
+    // is 0, whatever rounding the tone before it left behind.
+    const auto settled = static_cast<std::size_t>(std::clamp<std::int64_t>(settled_ - position_, 0, count));
     for (std::size_t i = 0; i < samples.size(); ++i) {
-        sum_ += deltas_[margin + i];
-        double out = sum_ - last_in_ + dc_pole_ * last_out_;
-        last_in_ = sum_;
-        last_out_ = out;
-        samples[i] = static_cast<std::int16_t>(std::clamp(std::lround(out), -32768l, 32767l));
+        sum = i < settled ? sum + deltas_[margin + i] : level_;
+        samples[i] = static_cast<std::int16_t>(std::clamp(std::lround(sum), -32768l, 32767l));
     }
+    sum_ = sum;
     std::size_t used = margin + samples.size();
-    std::fill(deltas_.begin(), deltas_.begin() + static_cast<std::ptrdiff_t>(used), 0.0f);
+    std::fill(deltas_.begin(), deltas_.begin() + static_cast<std::ptrdiff_t>(used), 0.0);
     std::copy(deltas_.begin() + static_cast<std::ptrdiff_t>(samples.size()), deltas_.end(), deltas_.begin());
-    std::fill(deltas_.end() - static_cast<std::ptrdiff_t>(samples.size()), deltas_.end(), 0.0f);
+    std::fill(deltas_.end() - static_cast<std::ptrdiff_t>(samples.size()), deltas_.end(), 0.0);
     position_ += count;
 }
 
@@ -59,10 +58,9 @@ void SpeakerSynth::skip(std::int64_t count) {
     std::int64_t target = position_ + count;
     advance(std::max(horizon_, target * timing_.units_per_sample), false);
     // The output starts again from the level the wave has reached.
-    std::fill(deltas_.begin(), deltas_.end(), 0.0f);
+    std::fill(deltas_.begin(), deltas_.end(), 0.0);
     sum_ = level_;
-    last_in_ = level_;
-    last_out_ = level_;
+    settled_ = target;
     position_ = target;
 }
 
@@ -78,10 +76,10 @@ void SpeakerSynth::advance(std::int64_t until, bool live) {
                 std::int64_t limit = std::min(change_at, until);
                 next_edge_ += (limit - 1 - next_edge_) / period * period;
             }
-            float to = -level_;
+            high_ = !high_;
+            double to = wave_level(high_);
             if (live) step(next_edge_, to - level_);
             level_ = to;
-            high_ = !high_;
             next_edge_ += half_period(high_);
         } else {
             apply(changes_.front(), live);
@@ -96,13 +94,13 @@ void SpeakerSynth::apply(const Change& change, bool live) {
     signal_ = change.signal;
     if (audible_ && !audible) {
         if (live) step(change.at, -level_);
-        level_ = 0.0f;
+        level_ = 0.0;
         next_edge_ = never;
     } else if (!audible_ && audible) {
         // The counter starts a period afresh with its output high.
-        if (live) step(change.at, amplitude_);
-        level_ = amplitude_;
         high_ = true;
+        if (live) step(change.at, wave_level(true));
+        level_ = wave_level(true);
         next_edge_ = change.at + half_period(true);
     }
     // A new divisor while sounding takes over at the next edge, as the
@@ -116,14 +114,25 @@ std::int64_t SpeakerSynth::half_period(bool high) const {
     return static_cast<std::int64_t>(clocks) * timing_.units_per_clock;
 }
 
-void SpeakerSynth::step(std::int64_t at, float height) {
+double SpeakerSynth::wave_level(bool high) const {
+    // That longer high clock of an odd count would put a DC of amplitude /
+    // divisor into the tone: the wave sits that much lower instead, so
+    // that whole periods sum to nothing and the tone's end leaves nothing
+    // behind to drain away.
+    double offset = signal_.divisor % 2 == 1 ? static_cast<double>(amplitude_) / signal_.divisor : 0.0;
+    return (high ? amplitude_ : -amplitude_) - offset;
+}
+
+void SpeakerSynth::step(std::int64_t at, double height) {
     std::int64_t sample = at / timing_.units_per_sample;
+    // Its last tap is half_width samples after the edge's sample.
+    settled_ = std::max(settled_, sample + BandLimitedStep::half_width + 1);
     double fraction = static_cast<double>(at % timing_.units_per_sample) / static_cast<double>(timing_.units_per_sample);
     // The impulse's first tap is half_width - 1 samples before the edge's;
     // the deltas start margin samples before position_.
     auto first = static_cast<std::size_t>(sample - (BandLimitedStep::half_width - 1) -
                                           (position_ - static_cast<std::int64_t>(margin)));
-    BandLimitedStep::table().add(std::span<float, BandLimitedStep::width>(deltas_.data() + first, BandLimitedStep::width),
+    BandLimitedStep::table().add(std::span<double, BandLimitedStep::width>(deltas_.data() + first, BandLimitedStep::width),
                                  fraction, height);
 }
 

@@ -27,10 +27,12 @@ struct SampleTiming {
           units_per_clock(rate / std::gcd(timer_hz, std::int64_t{rate})) {}
 
     constexpr std::int64_t units_per_second() const { return units_per_sample * sample_rate; }
-    // Faster edges than this divisor gives are above the rate's Nyquist
-    // frequency: they cannot be carried, and are silence.
+    // A tone above the pass band of the band-limited steps would come out
+    // as the clicks of its start and end alone, its wave filtered away: a
+    // smaller divisor than this is silence.
     constexpr std::uint32_t least_divisor() const {
-        return static_cast<std::uint32_t>((2 * timer_hz + sample_rate - 1) / sample_rate);
+        std::int64_t band = std::int64_t{sample_rate} * BandLimitedStep::pass_band_numerator;
+        return static_cast<std::uint32_t>((timer_hz * BandLimitedStep::pass_band_denominator + band - 1) / band);
     }
 };
 
@@ -88,29 +90,29 @@ private:
     // only when live.
     void advance(std::int64_t until, bool live);
     void apply(const Change& change, bool live);
-    void step(std::int64_t at, float height);
+    void step(std::int64_t at, double height);
     std::int64_t half_period(bool high) const;
+    double wave_level(bool high) const;
     void render_chunk(std::span<std::int16_t> samples);
 
     SampleTiming timing_;
     std::uint32_t least_divisor_;
-    double dc_pole_;
     float amplitude_;
     std::deque<Change> changes_;
     machine::SpeakerSignal signal_{};
     bool audible_ = false;
-    float level_ = 0.0f;  // before band-limiting
+    double level_ = 0.0;  // before band-limiting
     bool high_ = false;
     std::int64_t next_edge_ = never;
     std::int64_t horizon_ = 0;  // edges before this are in the deltas
     std::int64_t position_ = 0;
     // Level differences for the samples from position_ - margin on; the
     // margin takes the reach of edges right after a start or a skip.
-    std::vector<float> deltas_;
+    std::vector<double> deltas_;
     double sum_ = 0.0;
-    // The DC remover's last input and output.
-    double last_in_ = 0.0;
-    double last_out_ = 0.0;
+    // From this sample on, every step given so far is wholly summed: the
+    // output is level_ itself, without the rounding the sum gathered.
+    std::int64_t settled_ = 0;
 };
 
 }  // namespace host
