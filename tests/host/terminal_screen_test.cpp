@@ -47,8 +47,8 @@ TEST(TerminalScreen, OnlyChangedCellsReachTheTerminal) {
         EXPECT_EQ(t.refreshed(), "") << "redraw " << redraw;
     }
 
-    // One digit changes: that cell goes out, with a cursor move and the
-    // colours curses sets again at the end of every update; not the row.
+    // One digit changes: that cell goes out, with a cursor move; not the
+    // row.
     t.screen->put(20, 1, "Frequency: 882 Hz.", grey);
     std::string sent = t.refreshed();
     EXPECT_TRUE(contains(sent, "2"));

@@ -17,6 +17,7 @@
 #include "machine/host/host_clock.h"
 #include "machine/host/host_ports.h"
 #include "machine/host/host_streams.h"
+#include "machine/host/idle_wait.h"
 #include "machine/host/signal_watch.h"
 #include "machine/host/signals_blocked.h"
 #include "machine/host/speaker_sound.h"
@@ -53,12 +54,15 @@ public:
     HostPc(machine::HeldDirectory drive, std::unique_ptr<SignalWatch> signals, std::unique_ptr<SoundOutput> sound)
         : signals_(std::move(signals)),
           drive_events_(*signals_),
-          streams_(*signals_, clock_),
+          idle_(clock_, *signals_),
+          streams_(*signals_, idle_),
           sound_(start_sound(std::move(sound))),
-          ports_(clock_, *signals_, sound_.get()),
+          ports_(idle_, sound_.get()),
           screen_(std::make_unique<machine::CellScreen>(detached_columns, detached_rows)),
           keyboard_(std::make_unique<NoKeyboard>()) {
         dos_.emplace(std::move(drive), *keyboard_, drive_events_);
+        idle_.on_rest([this] { streams_.flush_output(); });
+        idle_.on_input([] { return 0; });
         signals_->set_actions(this);
     }
 
@@ -66,14 +70,28 @@ public:
            std::unique_ptr<Terminal> terminal, TerminalSize size)
         : signals_(std::move(signals)),
           drive_events_(*signals_),
-          streams_(*signals_, clock_),
+          idle_(clock_, *signals_),
+          streams_(*signals_, idle_),
           sound_(start_sound(std::move(sound))),
-          ports_(clock_, *signals_, sound_.get()),
+          ports_(idle_, sound_.get()),
           terminal_(std::move(terminal)) {
         auto screen = std::make_unique<TerminalScreen>(*terminal_, size.columns, size.rows);
         terminal_screen_ = screen.get();
         streams_.show_while_waiting(terminal_screen_);
-        keyboard_ = std::make_unique<TerminalKeyboard>(*terminal_, *screen, clock_, *signals_);
+        keyboard_ = std::make_unique<TerminalKeyboard>(*terminal_, *screen, idle_, *signals_);
+        screen->report_changes_to(&idle_);
+        // Before any sleep: the screen, then the output, which may go to a
+        // reader that answers on our input.
+        idle_.on_rest([this] {
+            terminal_screen_->refresh();
+            streams_.flush_output();
+        });
+        // Keys come on the terminal while it is ours; typed to the shell,
+        // they are not ours to wake for.
+        idle_.on_input([this] {
+            if (!streams_.input_is_console()) return 0;
+            return terminal_->taken() ? terminal_->fd() : -1;
+        });
         screen_ = std::move(screen);
         dos_.emplace(std::move(drive), *keyboard_, drive_events_);
         // Held only where it would land on our screen.
@@ -100,6 +118,7 @@ private:
     // had it, then whatever standard error held. A run cut short leaves the
     // shell below the text, not at a prompt's cursor.
     void finish(bool cut_short) {
+        streams_.flush_output();
         ports_.silence();
         // Joined here too: std::exit does not unwind.
         if (sound_) sound_->close();
@@ -151,6 +170,7 @@ private:
     std::unique_ptr<SignalWatch> signals_;
     SignalEvents drive_events_;
     HostClock clock_;
+    IdleWait idle_;
     HostStreams streams_;
     std::unique_ptr<SpeakerSound> sound_;
     HostPorts ports_;
