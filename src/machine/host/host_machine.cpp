@@ -79,7 +79,11 @@ public:
         terminal_screen_ = screen.get();
         streams_.show_while_waiting(terminal_screen_);
         keyboard_ = std::make_unique<TerminalKeyboard>(*terminal_, *screen, idle_, *signals_);
-        screen->report_changes_to(&idle_);
+        // A change to the screen comes after what was written before it.
+        screen->on_change([this] {
+            idle_.wrote();
+            streams_.flush_output();
+        });
         // Before any sleep: the screen, then the output, which may go to a
         // reader that answers on our input.
         idle_.on_rest([this] {

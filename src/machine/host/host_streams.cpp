@@ -69,6 +69,7 @@ void HostStreams::write_output(std::string_view bytes) {
         write_all(bytes);
         return;
     }
+    if (screen_ != nullptr) screen_->refresh();  // only when it changed
     if (pending_.size() + bytes.size() > buffer_size) flush_output();
     if (bytes.size() >= buffer_size) {
         write_all(bytes);

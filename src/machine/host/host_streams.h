@@ -21,7 +21,9 @@ public:
     HostStreams& operator=(const HostStreams&) = delete;
 
     // The screen to bring up to date before input is waited for, as the
-    // keyboard does; none when there is no terminal.
+    // keyboard does, and before output is gathered, so that what the
+    // screen shows and what is written reach a terminal they share in the
+    // order they were made; none when there is no terminal.
     void show_while_waiting(TerminalScreen* screen) { screen_ = screen; }
 
     bool input_is_console() const override { return input_is_console_; }

@@ -42,8 +42,8 @@ TerminalScreen::TerminalScreen(Terminal& terminal, int columns, int rows)
 TerminalScreen::~TerminalScreen() = default;
 
 void TerminalScreen::note_change() {
+    if (on_change_) on_change_();
     changed_ = true;
-    if (idle_ != nullptr) idle_->wrote();
 }
 
 // Only what the terminal would show differently counts as a change: a

@@ -2,12 +2,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "machine/cell_screen.h"
-#include "machine/host/idle_wait.h"
 #include "machine/host/terminal.h"
 #include "machine/text_screen.h"
 
@@ -33,8 +33,9 @@ public:
     void set_cursor_shape(machine::CursorShape shape) override;
     void bell() override;
 
-    // Who is told of every change the program makes; nobody at first.
-    void report_changes_to(IdleWait* idle) { idle_ = idle; }
+    // Runs before every change the program makes to what the terminal
+    // would show; nothing at first.
+    void on_change(std::function<void()> hook) { on_change_ = std::move(hook); }
 
     // Brings the terminal up to date now; nothing at all when no cell, the
     // cursor's place nor its shape changed since the last time.
@@ -64,7 +65,7 @@ private:
     }
 
     Terminal& terminal_;
-    IdleWait* idle_ = nullptr;
+    std::function<void()> on_change_;
     std::unique_ptr<Characters> characters_;
     machine::CellScreen cells_;  // what the program has written
     std::string sent_bytes_;     // what curses has been given
