@@ -49,7 +49,13 @@ TEST(IdleWait, TickReadSleepsOnlyWhenTheProgramWaitsForTheTick) {
     };
     const std::vector<Case> cases = {
         {"nothing (the player's first look)", [](Idle&) {}, false},
-        {"a speaker write", [](Idle& t) { t.idle.wrote(); }, false},
+        {"a status draw", [](Idle& t) { t.idle.wrote(); }, false},
+        {"an empty key poll, then the next token's speaker writes",
+         [](Idle& t) {
+             t.idle.empty_poll();
+             t.idle.ports_written();
+         },
+         false},
         {"a key taken", [](Idle& t) { t.idle.key_found(); }, false},
         {"an empty key poll", [](Idle& t) { t.idle.empty_poll(); }, true},
         {"an empty key poll and a status draw",

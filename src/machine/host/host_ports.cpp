@@ -7,7 +7,7 @@ HostPorts::HostPorts(IdleWait& idle, SpeakerSound* sound) : idle_(idle), sound_(
 void HostPorts::out(std::uint16_t port, std::uint8_t value) {
     machine::SpeakerSignal before = heard();
     hardware_.write(port, value);
-    idle_.wrote();
+    idle_.ports_written();
     tell_sound(before);
 }
 

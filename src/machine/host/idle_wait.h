@@ -23,8 +23,14 @@ public:
     // The descriptor a key or an input byte comes on now; -1 for none.
     void on_input(std::function<int()> input_fd) { input_fd_ = std::move(input_fd); }
 
-    // The program changed what it shows or writes, or set the speaker.
+    // The program changed what it shows or writes.
     void wrote() { written_ = true; }
+    // The program set the speaker: it has begun something new (the next
+    // token of a tune), so its next look at the clock is a first one.
+    void ports_written() {
+        written_ = true;
+        polled_since_tick_ = false;
+    }
     // A key poll found nothing. Whether the poll before it found nothing
     // too with nothing written or read from the clock since: then the
     // program can only be waiting for a key, and the caller may sleep until
