@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "machine/host/host_clock.h"
 #include "machine/host/signal_watch.h"
