@@ -15,14 +15,16 @@ command -v strace > /dev/null 2>&1 || { echo "strace is not installed: skipped";
 files=$(mktemp -d "${TMPDIR:-/tmp}/pctune-e2e-files.XXXXXX")
 trap 'cleanup; rm -rf "$files"' EXIT
 trace="$files/trace"
-printf '#!/bin/sh\nexec strace -qq -s 4096 -e trace=write -o %q %q "$@"\n' "$trace" "$REAL_PCTUNE" > "$files/traced"
+# (The leak checker of a sanitizer build cannot run under strace.)
+printf '#!/bin/sh\nexport ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\nexec strace -qq -s 4096 -e trace=write -o %q %q "$@"\n' \
+    "$trace" "$REAL_PCTUNE" > "$files/traced"
 chmod +x "$files/traced"
 PCTUNE="$files/traced"
 
 stdout_file="$files/out"
 start_pctune 80 25
 mkdir "$work_dir/drive/SUB"
-wait_until "the check's text in the file" grep -q "PC-" "$files/out"
+wait_until "the check's text in the file" grep -qs "PC-" "$files/out"
 # All at once: the key for the check, a directory, Enter at both prompts.
 send_keys -l xsub
 send_keys Enter Enter Enter
