@@ -1,5 +1,6 @@
 // What the screen costs the terminal: the bytes it is sent for a status
-// area redrawn without change, and for a whole screen drawn anew. The
+// area redrawn without change, for one that changes, and for a whole
+// screen drawn anew. The
 // terminal is a pseudo-terminal whose other side counts every byte.
 #include <benchmark/benchmark.h>
 
@@ -68,6 +69,41 @@ void UnchangedStatusRedraw(benchmark::State& state) {
     state.counters["terminal_bytes_per_second"] = static_cast<double>(bytes) / seconds;
 }
 BENCHMARK(UnchangedStatusRedraw)->MinTime(1.0);
+
+// The status area as a tune moves from one note to another and back: the
+// bytes each update sends, against the bytes of the characters that
+// changed (in UTF-8), which is the least any update could send.
+void ChangedStatusUpdate(benchmark::State& state) {
+    Screen s;
+    if (!s.screen) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    s.screen->put(3, 1, "Имя музыкального файла (<Enter> - выход)> TUNE.TXT"_cp866, grey);
+    const std::string_view statuses[2][3] = {
+        {"Частота волны: 881 Гц."_cp866, "Нота: \"ля\".  "_cp866, "Номер октавы: 3."_cp866},
+        {"Частота волны: 1193 Гц."_cp866, "Нота: \"до\".  "_cp866, "Номер октавы: 4."_cp866},
+    };
+    auto show = [&](int which) {
+        for (int row = 0; row < 3; ++row) s.screen->put(5 + row, 1, statuses[which][row], grey);
+        s.screen->set_cursor_position({5, 1});
+        s.screen->refresh();
+    };
+    show(0);
+    s.pty.output();
+    // "881" to "1193", "ля" to "до", "3" to "4": 4 + 4 + 1 bytes in 3 runs.
+    constexpr double changed_bytes = 9;
+    std::size_t bytes = 0;
+    int which = 0;
+    for (auto _ : state) {
+        which = 1 - which;
+        show(which);
+        bytes += s.pty.output().size();
+    }
+    state.counters["bytes_per_update"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+    state.counters["changed_character_bytes"] = changed_bytes;
+}
+BENCHMARK(ChangedStatusUpdate);
 
 // Every cell of an 80 x 25 screen drawn anew, as after a resize.
 void FullRepaint(benchmark::State& state, const std::string& row_text) {

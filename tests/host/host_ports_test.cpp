@@ -41,8 +41,9 @@ struct Ports : ::testing::Test {
     std::shared_ptr<OutputRecord> record = std::make_shared<OutputRecord>();
     host::HostClock clock;
     host::SignalWatch signals;
+    host::IdleWait idle{clock, signals};
     host::SpeakerSound sound;
-    host::HostPorts ports{clock, signals, &sound};
+    host::HostPorts ports{idle, &sound};
 };
 
 TEST_F(Ports, ToneRepeatedOrChangedSoundsWithoutAGap) {
@@ -70,7 +71,7 @@ TEST_F(Ports, SpeakerBitsReadBackOnlyWithASpeaker) {
     prepare();
     tone(1355);
     EXPECT_TRUE(sounding());
-    host::HostPorts without(clock, signals, nullptr);
+    host::HostPorts without(idle, nullptr);
     without.out(0x61, 0x03);
     EXPECT_EQ(without.in(0x61) & 0x03, 0);
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "pseudo_terminal.h"
 #include "machine/utf8.h"
@@ -47,8 +49,8 @@ TEST(TerminalScreen, OnlyChangedCellsReachTheTerminal) {
         EXPECT_EQ(t.refreshed(), "") << "redraw " << redraw;
     }
 
-    // One digit changes: that cell goes out, with a cursor move and the
-    // colours curses sets again at the end of every update; not the row.
+    // One digit changes: that cell goes out, with a cursor move; not the
+    // row.
     t.screen->put(20, 1, "Frequency: 882 Hz.", grey);
     std::string sent = t.refreshed();
     EXPECT_TRUE(contains(sent, "2"));
@@ -157,6 +159,84 @@ TEST(TerminalScreen, NothingReachesATerminalGivenBack) {
     t.pty.terminal().resume();
     t.screen->redraw();
     EXPECT_TRUE(contains(t.refreshed(), "written while stopped"));
+}
+
+
+// Whether bytes sent to a terminal end by moving its cursor: a return, a
+// line feed, a backspace or a cursor motion sequence.
+bool ends_with_cursor_move(const std::string& sent) {
+    if (sent.empty()) return false;
+    if (sent.back() == '\r' || sent.back() == '\n' || sent.back() == '\b') return true;
+    std::size_t escape = sent.rfind("\x1b[");
+    if (escape == std::string::npos) return false;
+    std::string tail = sent.substr(escape + 2);
+    bool parameters = tail.find_first_not_of("0123456789;", 0) == tail.size() - 1;
+    return parameters && std::string("ABCDGHd").find(tail.back()) != std::string::npos;
+}
+
+// A status update costs the terminal about what changed: the changed
+// characters and one cursor move per run of them, no colour or attribute
+// sequences around them, and no move of the hidden cursor back to its
+// place afterwards; the same status again costs nothing.
+TEST(TerminalScreen, StatusUpdateSendsLittleMoreThanTheChangedCharacters) {
+    struct Update {
+        const char* name;
+        std::vector<std::string> before;  // rows 20, 21, 22
+        std::vector<std::string> after;
+    };
+    const std::vector<Update> updates = {
+        {"one digit", {"Частота волны: 881 Гц.", "Нота: \"ля\".", "Номер октавы: 3."},
+         {"Частота волны: 882 Гц.", "Нота: \"ля\".", "Номер октавы: 3."}},
+        {"another note", {"Частота волны: 881 Гц.", "Нота: \"ля\".", "Номер октавы: 3."},
+         {"Частота волны: 1193 Гц.", "Нота: \"до\".", "Номер октавы: 4."}},
+        {"a pause", {"Частота волны: 881 Гц.   ", "Нота: \"ля\".", "Номер октавы: 3."},
+         {"Пауза.                   ", "           ", "                "}},
+    };
+    for (const Update& update : updates) {
+        SCOPED_TRACE(update.name);
+        ScreenOnTerminal t("xterm-256color");
+        ASSERT_TRUE(t.pty.ready()) << t.pty.problem();
+        t.screen->set_cursor_shape(CursorShape::Hidden);
+        t.screen->put(3, 1, "Name> TUNE.TXT", grey);
+        t.screen->set_cursor_position({20, 1});
+        auto put_rows = [&](const std::vector<std::string>& rows) {
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                t.screen->put(20 + static_cast<int>(i), 1, *machine::utf8_to_cp866(rows[i]), grey);
+            }
+        };
+        put_rows(update.before);
+        t.refreshed();
+
+        std::size_t changed_bytes = 0;
+        std::size_t allowance = 0;  // a full cursor address per changed run
+        for (std::size_t i = 0; i < update.after.size(); ++i) {
+            std::string was = *machine::utf8_to_cp866(update.before[i]);
+            std::string now = *machine::utf8_to_cp866(update.after[i]);
+            was.resize(std::max(was.size(), now.size()), ' ');
+            bool in_run = false;
+            for (std::size_t column = 0; column < now.size(); ++column) {
+                bool differs = was[column] != now[column];
+                if (differs) {
+                    changed_bytes += machine::cp866_to_utf8(now.substr(column, 1)).size();
+                    if (!in_run) {
+                        allowance += ("\x1b[" + std::to_string(20 + i) + ";" + std::to_string(column + 1) + "H").size();
+                    }
+                }
+                in_run = differs;
+            }
+        }
+        put_rows(update.after);
+        std::string sent = t.refreshed();
+        EXPECT_LE(static_cast<double>(sent.size()), 1.3 * static_cast<double>(changed_bytes) + static_cast<double>(allowance))
+            << sent;
+        EXPECT_FALSE(contains(sent, "m")) << "an attribute sequence: " << sent;  // SGR ends in m; no text here has one
+        EXPECT_FALSE(contains(sent, "\x1b(")) << sent;
+        EXPECT_FALSE(ends_with_cursor_move(sent)) << "the hidden cursor parked after the update: " << sent;
+
+        put_rows(update.after);
+        t.screen->set_cursor_position({20, 1});
+        EXPECT_EQ(t.refreshed(), "");
+    }
 }
 
 }  // namespace

@@ -44,11 +44,6 @@ std::chrono::microseconds HostClock::until_next_tick() const {
     return std::chrono::microseconds(static_cast<std::int64_t>(next - now));
 }
 
-std::chrono::microseconds HostClock::poll_rest() const {
-    constexpr std::chrono::microseconds longest_rest{1000};
-    return std::min(longest_rest, until_next_tick());
-}
-
 std::chrono::steady_clock::time_point HostClock::moment_of(std::uint64_t tick) const {
     auto since_start = static_cast<std::int64_t>(first_microsecond_of(tick)) - static_cast<std::int64_t>(start_microseconds_);
     return start_ + std::chrono::microseconds(since_start);

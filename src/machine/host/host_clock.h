@@ -17,10 +17,6 @@ public:
     std::uint64_t ticks() const;
     // How long until ticks() next grows.
     std::chrono::microseconds until_next_tick() const;
-    // How long a poll may rest when nothing has come: short enough for any
-    // waiting loop, long enough that polling does not keep a core busy, and
-    // never past the next tick, which the program may be waiting for too.
-    std::chrono::microseconds poll_rest() const;
     // The steady clock's moment at which ticks() reaches tick.
     std::chrono::steady_clock::time_point moment_of(std::uint64_t tick) const;
 

@@ -18,6 +18,7 @@
 #include "machine/host/host_clock.h"
 #include "machine/host/host_ports.h"
 #include "machine/host/host_streams.h"
+#include "machine/host/idle_wait.h"
 #include "machine/host/signal_watch.h"
 #include "machine/host/sound_opening.h"
 #include "machine/host/speaker_sound.h"
@@ -44,6 +45,8 @@ constexpr std::chrono::milliseconds sound_open_bound{2000};
 // What the sound may take to play out at the end. A thread stuck in its
 // device is then left behind, so that every end takes less than 200 ms.
 constexpr std::chrono::milliseconds sound_close_bound{120};
+// What a signalled end may wait for a reader of redirected output.
+constexpr std::chrono::milliseconds output_close_bound{50};
 
 // The drive's long reads and searches act on signals as they come.
 class SignalEvents final : public machine::PendingEvents {
@@ -61,12 +64,15 @@ public:
     HostPc(machine::HeldDirectory drive, std::unique_ptr<SignalWatch> signals, std::unique_ptr<SoundOutput> sound)
         : signals_(std::move(signals)),
           drive_events_(*signals_),
-          streams_(*signals_, clock_),
+          idle_(clock_, *signals_),
+          streams_(*signals_, idle_),
           sound_(start_sound(std::move(sound))),
-          ports_(clock_, *signals_, sound_.get()),
+          ports_(idle_, sound_.get()),
           screen_(std::make_unique<machine::CellScreen>(detached_columns, detached_rows)),
           keyboard_(std::make_unique<NoKeyboard>()) {
         dos_.emplace(std::move(drive), *keyboard_, drive_events_);
+        idle_.on_rest([this] { streams_.flush_output(); });
+        idle_.on_input([] { return 0; });
         signals_->set_actions(this);
     }
 
@@ -74,14 +80,32 @@ public:
            std::unique_ptr<Terminal> terminal, TerminalSize size)
         : signals_(std::move(signals)),
           drive_events_(*signals_),
-          streams_(*signals_, clock_),
+          idle_(clock_, *signals_),
+          streams_(*signals_, idle_),
           sound_(start_sound(std::move(sound))),
-          ports_(clock_, *signals_, sound_.get()),
+          ports_(idle_, sound_.get()),
           terminal_(std::move(terminal)) {
         auto screen = std::make_unique<TerminalScreen>(*terminal_, size.columns, size.rows);
         terminal_screen_ = screen.get();
         streams_.show_while_waiting(terminal_screen_);
-        keyboard_ = std::make_unique<TerminalKeyboard>(*terminal_, *screen, clock_, *signals_);
+        keyboard_ = std::make_unique<TerminalKeyboard>(*terminal_, *screen, idle_, *signals_);
+        // A change to the screen comes after what was written before it.
+        screen->on_change([this] {
+            idle_.wrote();
+            streams_.flush_output();
+        });
+        // Before any sleep: the screen, then the output, which may go to a
+        // reader that answers on our input.
+        idle_.on_rest([this] {
+            terminal_screen_->refresh();
+            streams_.flush_output();
+        });
+        // Keys come on the terminal while it is ours; typed to the shell,
+        // they are not ours to wake for.
+        idle_.on_input([this] {
+            if (!streams_.input_is_console()) return 0;
+            return terminal_->taken() ? terminal_->fd() : -1;
+        });
         screen_ = std::move(screen);
         dos_.emplace(std::move(drive), *keyboard_, drive_events_);
         // Held only where it would land on our screen.
@@ -112,6 +136,14 @@ private:
     // shell below the text, not at a prompt's cursor.
     void finish(bool cut_short) {
         SpeakerSound::Clock::time_point sound_deadline = SpeakerSound::Clock::now() + sound_close_bound;
+        // What redirected output gathered, before the terminal's last
+        // picture; a run cut short does not wait for a reader that has
+        // stopped reading.
+        if (cut_short) {
+            streams_.flush_output_within(output_close_bound);
+        } else {
+            streams_.flush_output();
+        }
         ports_.silence();
         // The sound plays out while the terminal is given back.
         if (sound_) sound_->begin_close();
@@ -171,6 +203,7 @@ private:
     std::unique_ptr<SignalWatch> signals_;
     SignalEvents drive_events_;
     HostClock clock_;
+    IdleWait idle_;
     HostStreams streams_;
     std::unique_ptr<SpeakerSound> sound_;
     HostPorts ports_;

@@ -1,30 +1,17 @@
 #include "machine/host/host_ports.h"
 
-#include <algorithm>
-#include <chrono>
-
 namespace host {
 
-HostPorts::HostPorts(const HostClock& clock, SignalWatch& signals, SpeakerSound* sound)
-    : clock_(clock), signals_(signals), sound_(sound), hardware_(sound != nullptr) {}
+HostPorts::HostPorts(IdleWait& idle, SpeakerSound* sound) : idle_(idle), sound_(sound), hardware_(sound != nullptr) {}
 
 void HostPorts::out(std::uint16_t port, std::uint8_t value) {
     machine::SpeakerSignal before = heard();
     hardware_.write(port, value);
+    idle_.ports_written();
     tell_sound(before);
 }
 
-std::uint8_t HostPorts::tick_byte() {
-    std::uint64_t tick = clock_.ticks();
-    if (tick == last_tick_) {
-        // Asked again within the same tick: the program is waiting for the
-        // tick to change. Let the core rest a little, never past the tick.
-        signals_.wait(-1, 0, std::min(clock_.until_next_tick(), std::chrono::microseconds(1000)));
-        tick = clock_.ticks();
-    }
-    last_tick_ = tick;
-    return static_cast<std::uint8_t>(tick & 0xFF);
-}
+std::uint8_t HostPorts::tick_byte() { return static_cast<std::uint8_t>(idle_.read_ticks() & 0xFF); }
 
 void HostPorts::silence() {
     machine::SpeakerSignal before = heard();

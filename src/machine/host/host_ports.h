@@ -2,8 +2,7 @@
 
 #include <cstdint>
 
-#include "machine/host/host_clock.h"
-#include "machine/host/signal_watch.h"
+#include "machine/host/idle_wait.h"
 #include "machine/host/speaker_sound.h"
 #include "machine/io_ports.h"
 #include "machine/speaker_hardware.h"
@@ -12,10 +11,10 @@ namespace host {
 
 // The speaker ports over the shared timer model, heard through sound when
 // there is any (without it there is no speaker), and the tick byte from
-// the host clock.
+// the host clock, read through the idle wait.
 class HostPorts : public machine::IoPorts {
 public:
-    HostPorts(const HostClock& clock, SignalWatch& signals, SpeakerSound* sound);
+    HostPorts(IdleWait& idle, SpeakerSound* sound);
 
     std::uint8_t in(std::uint16_t port) override { return hardware_.read(port); }
     void out(std::uint16_t port, std::uint8_t value) override;
@@ -32,12 +31,10 @@ private:
     machine::SpeakerSignal heard() const { return muted_ ? machine::SpeakerSignal{} : hardware_.signal(); }
     void tell_sound(machine::SpeakerSignal before);
 
-    const HostClock& clock_;
-    SignalWatch& signals_;
+    IdleWait& idle_;
     SpeakerSound* sound_;
     machine::SpeakerHardware hardware_;
     bool muted_ = false;
-    std::uint64_t last_tick_ = ~std::uint64_t{0};
 };
 
 }  // namespace host

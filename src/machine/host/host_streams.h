@@ -1,19 +1,30 @@
 #pragma once
 
-#include "machine/host/host_clock.h"
+#include <chrono>
+#include <string>
+
+#include "machine/host/idle_wait.h"
 #include "machine/host/signal_watch.h"
 #include "machine/host/terminal_screen.h"
 #include "machine/standard_streams.h"
 
 namespace host {
 
-// File descriptors 0 and 1: the console when they are terminals.
+// File descriptors 0 and 1: the console when they are terminals. Output
+// into a file or a pipe is gathered and written in large pieces: whenever
+// the program waits (for input, for a tick), at the end, and when the
+// buffer is full. A terminal gets every write at once.
 class HostStreams : public machine::StandardStreams {
 public:
-    HostStreams(SignalWatch& signals, const HostClock& clock);
+    HostStreams(SignalWatch& signals, IdleWait& idle);
+    ~HostStreams() override { flush_output(); }
+    HostStreams(const HostStreams&) = delete;
+    HostStreams& operator=(const HostStreams&) = delete;
 
     // The screen to bring up to date before input is waited for, as the
-    // keyboard does; none when there is no terminal.
+    // keyboard does, and before output is gathered, so that what the
+    // screen shows and what is written reach a terminal they share in the
+    // order they were made; none when there is no terminal.
     void show_while_waiting(TerminalScreen* screen) { screen_ = screen; }
 
     bool input_is_console() const override { return input_is_console_; }
@@ -21,10 +32,24 @@ public:
     bool input_ready() override;
     std::optional<std::uint8_t> read_input_byte() override;
     void write_output(std::string_view bytes) override;
+    // Writes out what is gathered.
+    void flush_output();
+    // Writes out what is gathered as far as a reader takes it within the
+    // bound, and drops the rest: an end that must not wait for a reader
+    // that has stopped reading.
+    void flush_output_within(std::chrono::milliseconds bound);
+
+    static constexpr std::size_t buffer_size = 65536;
 
 private:
+    void write_all(std::string_view bytes);
+    // As much of bytes as one write takes; 0 when nothing can be written.
+    std::size_t write_some(std::string_view bytes);
+
     SignalWatch& signals_;
-    const HostClock& clock_;
+    IdleWait& idle_;
+    std::string pending_;      // output gathered ...
+    std::size_t written_ = 0;  // ... and how much of it is written already
     TerminalScreen* screen_ = nullptr;
     bool input_is_console_;
     bool output_is_console_;

@@ -180,11 +180,9 @@ bool Terminal::start(std::string& problem) {
     // Every refresh completes, keys waiting or not: we refresh only when
     // something changed, so an update cut short would stay short.
     typeahead(-1);
-    if (has_colors() && start_color() == OK) {
-        init_pair(1, COLOR_WHITE, COLOR_BLACK);
-        wbkgdset(stdscr, COLOR_PAIR(1) | ' ');
-        werase(stdscr);
-    }
+    // Colours started, curses' pair 0 is light grey on black, which it
+    // sets with every clearing of the screen: the cells use only it.
+    if (has_colors()) start_color();
     set_shape_ = capability("Ss");
     reset_shape_ = capability("Se");
 

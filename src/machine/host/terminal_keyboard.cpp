@@ -9,9 +9,8 @@
 
 namespace host {
 
-TerminalKeyboard::TerminalKeyboard(Terminal& terminal, TerminalScreen& screen, const HostClock& clock,
-                                   SignalWatch& signals)
-    : terminal_(terminal), screen_(screen), clock_(clock), signals_(signals) {}
+TerminalKeyboard::TerminalKeyboard(Terminal& terminal, TerminalScreen& screen, IdleWait& idle, SignalWatch& signals)
+    : terminal_(terminal), screen_(screen), idle_(idle), signals_(signals) {}
 
 void TerminalKeyboard::read_available() {
     // What is typed while the shell has the terminal is the shell's.
@@ -43,19 +42,31 @@ bool TerminalKeyboard::key_waiting() {
     signals_.act();
     screen_.refresh_if_due();
     read_available();
-    if (!keys_.empty()) return true;
-    // Nothing yet: rest for a moment.
-    wait_for_input(clock_.poll_rest());
-    read_available();
-    return !keys_.empty();
+    if (keys_.empty()) {
+        // Only a look: a terminal that has gone away is told here.
+        wait_for_input(std::chrono::microseconds(0));
+        read_available();
+    }
+    if (keys_.empty() && idle_.empty_poll()) {
+        // Polled again with nothing done since: nothing can come but a key
+        // or a signal, so sleep until one does.
+        idle_.show();
+        wait_for_input(std::chrono::microseconds(-1));
+        read_available();
+    }
+    if (keys_.empty()) return false;
+    idle_.key_found();
+    return true;
 }
 
 void TerminalKeyboard::wait_for_key() {
+    // A key is taken or awaited: the program is not polling in a loop.
+    idle_.key_found();
     signals_.act();
     read_available();
     while (keys_.empty()) {
         // Also after a redraw, which may come while we wait.
-        screen_.refresh();
+        idle_.show();
         wait_for_input(std::chrono::microseconds(-1));
         read_available();
     }

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <deque>
 
-#include "machine/host/host_clock.h"
+#include "machine/host/idle_wait.h"
 #include "machine/host/signal_watch.h"
 #include "machine/host/terminal.h"
 #include "machine/host/terminal_screen.h"
@@ -16,7 +16,7 @@ namespace host {
 // typed while the program is busy are neither lost nor reordered.
 class TerminalKeyboard : public machine::Keyboard {
 public:
-    TerminalKeyboard(Terminal& terminal, TerminalScreen& screen, const HostClock& clock, SignalWatch& signals);
+    TerminalKeyboard(Terminal& terminal, TerminalScreen& screen, IdleWait& idle, SignalWatch& signals);
 
     bool key_waiting() override;
     machine::KeyEvent take_key() override;
@@ -31,7 +31,7 @@ private:
 
     Terminal& terminal_;
     TerminalScreen& screen_;
-    const HostClock& clock_;
+    IdleWait& idle_;
     SignalWatch& signals_;
     std::deque<machine::KeyEvent> keys_;
 };

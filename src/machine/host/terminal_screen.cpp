@@ -26,8 +26,12 @@ TerminalScreen::TerminalScreen(Terminal& terminal, int columns, int rows)
       // Curses starts from a blank screen, and so do we.
       sent_bytes_(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), ' ') {
     // Every attribute shows as light grey on black: the program writes
-    // nothing else, so only the bytes decide what must be sent.
-    short pair = has_colors() ? 1 : 0;
+    // nothing else, so only the bytes decide what must be sent. Every cell
+    // is curses' colour pair 0, which is light grey on black once colours
+    // are started: curses sets those colours with each clearing of the
+    // screen and, with no other attribute ever used, never needs to send an
+    // attribute again, neither around an update nor after it.
+    constexpr short pair = 0;
     std::array<wchar_t, 256> characters = screen_characters();
     for (std::size_t byte = 0; byte < characters.size(); ++byte) {
         wchar_t text[2] = {characters[byte], L'\0'};
@@ -37,29 +41,50 @@ TerminalScreen::TerminalScreen(Terminal& terminal, int columns, int rows)
 
 TerminalScreen::~TerminalScreen() = default;
 
-void TerminalScreen::put(int row, int column, std::string_view bytes, std::uint8_t attribute) {
-    cells_.put(row, column, bytes, attribute);
+void TerminalScreen::note_change() {
+    if (on_change_) on_change_();
     changed_ = true;
+}
+
+// Only what the terminal would show differently counts as a change: a
+// status redrawn with the same text costs no compare and no update. (The
+// attribute is not shown.)
+void TerminalScreen::put(int row, int column, std::string_view bytes, std::uint8_t attribute) {
+    if (row >= 1 && row <= rows() && column >= 1 && column <= columns()) {
+        std::string_view now = cells_.row_bytes(row).substr(static_cast<std::size_t>(column - 1));
+        if (now.substr(0, bytes.size()) != bytes.substr(0, now.size())) note_change();
+    }
+    cells_.put(row, column, bytes, attribute);
 }
 
 void TerminalScreen::scroll_up(int top, int bottom, std::uint8_t attribute) {
+    std::string before = rows_text(top, bottom);
     cells_.scroll_up(top, bottom, attribute);
-    changed_ = true;
+    if (rows_text(top, bottom) != before) note_change();
 }
 
 void TerminalScreen::blank(int top, int bottom, std::uint8_t attribute) {
+    std::string before = rows_text(top, bottom);
     cells_.blank(top, bottom, attribute);
-    changed_ = true;
+    if (rows_text(top, bottom) != before) note_change();
+}
+
+std::string TerminalScreen::rows_text(int top, int bottom) const {
+    std::string text;
+    for (int row = std::max(top, 1); row <= std::min(bottom, rows()); ++row) text += cells_.row_bytes(row);
+    return text;
 }
 
 void TerminalScreen::set_cursor_position(machine::CellPosition position) {
+    if (position == cells_.cursor_position()) return;
     cells_.set_cursor_position(position);
-    changed_ = true;
+    note_change();
 }
 
 void TerminalScreen::set_cursor_shape(machine::CursorShape shape) {
+    if (shape == cells_.cursor_shape()) return;
     cells_.set_cursor_shape(shape);
-    changed_ = true;
+    note_change();
 }
 
 void TerminalScreen::bell() {
@@ -126,8 +151,13 @@ void TerminalScreen::refresh() {
         }
         terminal_.set_fault_cursor(below_text());
     }
-    machine::CellPosition at = cells_.cursor_position();
-    wmove(stdscr, std::clamp(at.row, 1, visible_rows) - 1, std::clamp(at.column, 1, visible_columns) - 1);
+    // A hidden cursor is left where the drawing ends, not moved back.
+    bool hidden = cells_.cursor_shape() == machine::CursorShape::Hidden;
+    leaveok(stdscr, hidden ? TRUE : FALSE);
+    if (!hidden) {
+        machine::CellPosition at = cells_.cursor_position();
+        wmove(stdscr, std::clamp(at.row, 1, visible_rows) - 1, std::clamp(at.column, 1, visible_columns) - 1);
+    }
     wnoutrefresh(stdscr);
     doupdate();
     int shape = static_cast<int>(cells_.cursor_shape());

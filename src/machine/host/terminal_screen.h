@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,7 +33,12 @@ public:
     void set_cursor_shape(machine::CursorShape shape) override;
     void bell() override;
 
-    // Brings the terminal up to date now.
+    // Runs before every change the program makes to what the terminal
+    // would show; nothing at first.
+    void on_change(std::function<void()> hook) { on_change_ = std::move(hook); }
+
+    // Brings the terminal up to date now; nothing at all when no cell, the
+    // cursor's place nor its shape changed since the last time.
     void refresh();
     // Brings it up to date unless that was done only a moment ago: the
     // program polls far more often than anyone can see.
@@ -51,12 +57,15 @@ private:
     // Hands curses the cells of a row that differ from what it was given;
     // whether there were any.
     bool send_row(int row, int width);
+    void note_change();
+    std::string rows_text(int top, int bottom) const;
     std::size_t cell_index(int row, int column) const {
         return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(cells_.columns()) +
                static_cast<std::size_t>(column - 1);
     }
 
     Terminal& terminal_;
+    std::function<void()> on_change_;
     std::unique_ptr<Characters> characters_;
     machine::CellScreen cells_;  // what the program has written
     std::string sent_bytes_;     // what curses has been given
