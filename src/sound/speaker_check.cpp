@@ -18,7 +18,7 @@ void run_speaker_check(SpeakerPorts& speaker, services::Console& console) {
     // they read back as 0.
     std::uint8_t control = speaker.read_control_port();
     console.print_text("Встроенный PC-динамик "_cp866, false);
-    if ((control & 0x03) != 0x03) console.print_text("не "_cp866, false);
+    if ((control & machine::control_bit::speaker_enabled) != machine::control_bit::speaker_enabled) console.print_text("не "_cp866, false);
     console.print_text("обнаружен."_cp866, true);
     speaker.speaker_off();
     console.print_text({}, true);
