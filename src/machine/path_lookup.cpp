@@ -13,7 +13,6 @@ namespace machine {
 
 namespace {
 
-
 DosError path_not_found() { return {dos_error::path_not_found, std::nullopt}; }
 
 std::optional<DosError> duplicate(int fd, UniqueFd& copy) {

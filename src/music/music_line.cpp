@@ -26,8 +26,8 @@ bool split_music_line(std::string_view line, TokenList& tokens) {
         if (tokens.tokens.size() == TokenList::capacity) return false;
         const auto comma = body.find(',', start - 1);
         const std::size_t end = comma == std::string_view::npos ? body.size() + 1 : comma + 1;
-        tokens.tokens.push_back(services::trim_spaces(services::middle_part(
-            body, static_cast<std::int16_t>(start), static_cast<std::int16_t>(end - start))));
+        tokens.tokens.push_back(services::trim_spaces(
+            services::middle_part(body, static_cast<std::int16_t>(start), static_cast<std::int16_t>(end - start))));
         if (comma == std::string_view::npos) return true;
         start = end + 1;
     }

@@ -36,10 +36,10 @@ public:
     explicit WatchedDrive(machine::DosServices& drive) : drive_(drive) {}
 
     const flow::Program* program = nullptr;
-    std::optional<machine::DosError> directory_error;  // function 47h, which every listing asks first
+    std::optional<machine::DosError> directory_error;  // function 47h: a listing fails before it shows anything
     std::optional<machine::DosError> open_error;
     std::optional<ErrorPhase> close_fails_in;  // every close in that phase fails
-    Calls calls;  // a run of reads in one phase is one "read"
+    Calls calls;                               // a run of reads in one phase is one "read"
     std::set<std::uint16_t> open_handles;
 
     std::uint8_t current_drive() override { return drive_.current_drive(); }
@@ -183,8 +183,8 @@ TEST_F(Dialogue, TypedPathsAreListedTrimmedAndThePromptComesBack) {
     EXPECT_EQ(drive.calls[1], std::make_pair(std::string("list C:\\MUSIC"), ErrorPhase::PathPrompt));
     const std::string music_cell = "MUSIC       <DIR> ";
     EXPECT_EQ(screen(), (std::vector<std::string>{"C:\\", cells_row({music_cell, "SONG    .TXT"}), "FREE", "",
-                                                  path_prompt + "   C:\\MUSIC", "C:\\", cells_row({music_cell}),
-                                                  "FREE", "", path_prompt, file_prompt}));
+                                                  path_prompt + "   C:\\MUSIC", "C:\\", cells_row({music_cell}), "FREE",
+                                                  "", path_prompt, file_prompt}));
 }
 
 TEST_F(Dialogue, FailedInitialListingGoesToThePathPromptWithoutTheEmptyLine) {
@@ -351,7 +351,8 @@ TEST_F(Dialogue, TheMusicFileIsChannel1UntilTheEnd) {
         EXPECT_EQ(calls[1], std::make_pair(std::string("open C:\\SONG.TXT"), ErrorPhase::FileOpen))
             << "opened at the file prompt";
         EXPECT_EQ(calls[2], std::make_pair(std::string("read"), ErrorPhase::Other)) << "and read after it";
-        EXPECT_EQ(calls.back(), std::make_pair(std::string("close"), fails ? ErrorPhase::ErrorClose : ErrorPhase::Other))
+        EXPECT_EQ(calls.back(),
+                  std::make_pair(std::string("close"), fails ? ErrorPhase::ErrorClose : ErrorPhase::Other))
             << (fails ? "closed at the error close" : "closed when the music ends");
         EXPECT_TRUE(machine.drive.open_handles.empty());
         auto rows = machine.screen();

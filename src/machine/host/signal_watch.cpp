@@ -19,7 +19,6 @@ namespace {
 
 using signal_table::Treatment;
 
-
 static_assert(std::atomic<int>::is_always_lock_free, "the handler needs lock-free flags");
 
 // What the handler noted, for the machine to take.
