@@ -15,7 +15,7 @@
 namespace {
 
 using services::operator""_cp866;
-constexpr std::uint8_t grey = 0x07;
+constexpr std::uint8_t grey = machine::normal_attribute;
 
 struct Screen {
     PseudoTerminal pty{"xterm-256color"};

@@ -47,13 +47,13 @@ Program::Step Program::run_step(Step step) {
             phase_ = ErrorPhase::Other;
             fill_note_table();
             console_.clear_screen();
-            speaker_check();
+            sound::run_speaker_check(speaker_, console_);
             return Step::InitialListing;
 
         case Step::InitialListing:
             phase_ = ErrorPhase::InitialListing;
             console_.clear_screen();
-            list_directory({});
+            flow::list_directory(console_, machine_.dos, {});
             print_line({});
             return Step::PathPrompt;
 
@@ -61,7 +61,7 @@ Program::Step Program::run_step(Step step) {
             phase_ = ErrorPhase::PathPrompt;
             line_text_ = answer(path_prompt);
             if (line_text_.empty()) return Step::FilePrompt;
-            list_directory(line_text_);
+            flow::list_directory(console_, machine_.dos, line_text_);
             print_line({});
             return Step::PathPrompt;
 
@@ -69,14 +69,14 @@ Program::Step Program::run_step(Step step) {
             phase_ = ErrorPhase::FileOpen;
             file_name_ = answer(file_prompt);
             if (file_name_.empty()) exit_program();
-            open_music_file(file_name_);
+            files_.open_for_input(file_name_, music::music_channel);
             phase_ = ErrorPhase::Other;
-            if (!load_music_file(file_name_)) exit_program();
+            if (!music::load_music_file(console_, files_, variables_, file_name_)) exit_program();
             if (play_music_file() == sound::PlayOutcome::BadCommand) exit_program();
             return Step::PathPrompt;
 
         case Step::ErrorClose:
-            close_music_file();
+            files_.close_channel(music::music_channel);
             exit_program();
 
         case Step::Exit:
@@ -113,7 +113,7 @@ void Program::exit_program() {
 std::string Program::answer(std::string_view prompt) {
     std::string text;
     try {
-        text = read_line(prompt);
+        text = services::read_line(console_, prompt);
     } catch (const services::Failure& failure) {
         // Redirected input that has run out would fail the same prompt again
         // and again: end the program instead.
@@ -127,22 +127,8 @@ std::string Program::answer(std::string_view prompt) {
 
 void Program::fill_note_table() { sound::fill_note_table(notes_); }
 
-void Program::speaker_check() { sound::run_speaker_check(speaker_, console_); }
-
-void Program::list_directory(std::string_view pattern) { flow::list_directory(console_, machine_.dos, pattern); }
-
-std::string Program::read_line(std::string_view prompt) { return services::read_line(console_, prompt); }
-
-void Program::open_music_file(std::string_view name) { files_.open_for_input(name, music::music_channel); }
-
-bool Program::load_music_file(std::string_view name) {
-    return music::load_music_file(console_, files_, variables_, name);
-}
-
 sound::PlayOutcome Program::play_music_file() {
     return sound::play_music_file({console_, files_, speaker_, notes_, variables_, tokens_, current_divisor_});
 }
-
-void Program::close_music_file() { files_.close_channel(music::music_channel); }
 
 }  // namespace flow

@@ -33,23 +33,9 @@ public:
     ErrorPhase phase() const { return phase_; }
 
 protected:
-    // The work the dialogue hands on, one call per step.
+    // The first step of the start-up. Nothing a machine does can make it
+    // fail, so a test that needs a failure there has this to override.
     virtual void fill_note_table();
-    virtual void speaker_check();
-    virtual void list_directory(std::string_view pattern);
-    virtual std::string read_line(std::string_view prompt);
-    virtual void open_music_file(std::string_view name);
-    virtual bool load_music_file(std::string_view name);
-    virtual sound::PlayOutcome play_music_file();
-    virtual void close_music_file();
-
-    services::Console console_;
-    sound::SpeakerPorts speaker_;
-    services::TextFileInput files_;
-    sound::NoteTable notes_;
-    music::VariableTable variables_;
-    music::TokenList tokens_;
-    std::int16_t current_divisor_ = 0;
 
 private:
     enum class Step { StartUp, InitialListing, PathPrompt, FilePrompt, ErrorClose, Exit };
@@ -60,7 +46,15 @@ private:
     // A prompt's answer without its spaces at both ends.
     std::string answer(std::string_view prompt);
     void print_line(std::string_view text) { console_.print_text(text, true); }
+    sound::PlayOutcome play_music_file();
 
+    services::Console console_;
+    sound::SpeakerPorts speaker_;
+    services::TextFileInput files_;
+    sound::NoteTable notes_;
+    music::VariableTable variables_;
+    music::TokenList tokens_;
+    std::int16_t current_divisor_ = 0;
     machine::Machine machine_;
     ErrorPhase phase_ = ErrorPhase::Other;
     std::string line_text_;

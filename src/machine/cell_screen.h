@@ -13,7 +13,7 @@ namespace machine {
 // where no terminal shows the screen, and as the picture a terminal mirrors.
 class CellScreen : public TextScreen {
 public:
-    static constexpr std::uint8_t blank_attribute = 0x07;
+    static constexpr std::uint8_t blank_attribute = normal_attribute;
 
     CellScreen(int columns, int rows);
 

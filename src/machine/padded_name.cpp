@@ -6,9 +6,6 @@ namespace machine {
 
 namespace {
 
-constexpr std::size_t name_width = PaddedName::name_width;
-constexpr std::size_t extension_width = PaddedName::extension_width;
-
 void fill_field(char* field, std::size_t width, std::string_view text) {
     for (std::size_t at = 0; at < width && at < text.size(); ++at) {
         if (text[at] == '*') {

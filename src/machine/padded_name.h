@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "machine/dos_names.h"
+
 namespace machine {
 
 // A name's letters as DOS stores and compares them: upper case, the Latin
@@ -10,7 +12,7 @@ namespace machine {
 // ё є ї ў at F1h-F7h, each after its capital).
 constexpr char name_upper(char c) {
     auto byte = static_cast<unsigned char>(c);
-    if (byte >= 'a' && byte <= 'z') return static_cast<char>(byte - 'a' + 'A');
+    if (byte < 0x80) return ascii_upper(c);
     if (byte >= 0xA0 && byte <= 0xAF) return static_cast<char>(byte - 0x20);
     if (byte >= 0xE0 && byte <= 0xEF) return static_cast<char>(byte - 0x50);
     if (byte >= 0xF1 && byte <= 0xF7 && byte % 2 == 1) return static_cast<char>(byte - 1);
@@ -20,9 +22,6 @@ constexpr char name_upper(char c) {
 // A name as DOS compares names: the name field padded with spaces to 8
 // characters, the extension field to 3, letters upper case.
 struct PaddedName {
-    static constexpr std::size_t name_width = 8;
-    static constexpr std::size_t extension_width = 3;
-
     std::array<char, name_width + extension_width> fields{};
 
     std::string_view text() const { return {fields.data(), fields.size()}; }

@@ -5,14 +5,13 @@
 #include <cerrno>
 #include <vector>
 
+#include "machine/dos_names.h"
 #include "machine/host_directory.h"
 #include "machine/host_errors.h"
 
 namespace machine {
 
 namespace {
-
-bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 DosError path_not_found() { return {dos_error::path_not_found, std::nullopt}; }
 
@@ -47,14 +46,14 @@ std::optional<DosError> resolve_path(int root_fd, std::string_view dos_path, Res
         if (path[0] != 'C' && path[0] != 'c') return path_not_found();
         path.remove_prefix(2);
     }
-    if (path.size() >= 2 && is_separator(path[0]) && is_separator(path[1])) return path_not_found();
+    if (path.size() >= 2 && is_path_separator(path[0]) && is_path_separator(path[1])) return path_not_found();
     // The current directory is the root, so relative and absolute paths agree.
-    if (!path.empty() && is_separator(path[0])) path.remove_prefix(1);
+    if (!path.empty() && is_path_separator(path[0])) path.remove_prefix(1);
 
     std::vector<UniqueFd> entered;  // each directory inside the one before
     for (;;) {
         std::size_t end = 0;
-        while (end < path.size() && !is_separator(path[end])) ++end;
+        while (end < path.size() && !is_path_separator(path[end])) ++end;
         if (end == path.size()) break;
         std::string_view component = path.substr(0, end);
         path.remove_prefix(end + 1);

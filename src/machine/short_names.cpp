@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "machine/dos_names.h"
 #include "machine/padded_name.h"
 #include "machine/utf8.h"
 
@@ -13,8 +14,6 @@ namespace machine {
 
 namespace {
 
-constexpr std::size_t name_width = PaddedName::name_width;
-constexpr std::size_t extension_width = PaddedName::extension_width;
 constexpr std::size_t alias_name_width = 6;
 constexpr unsigned last_alias_number = 9'999'999;  // "~9999999" fills the name field
 

@@ -5,7 +5,7 @@
 namespace machine {
 
 namespace {
-constexpr std::uint8_t gate_and_data = 0x03;
+constexpr std::uint8_t gate_and_data = control_bit::speaker_enabled;
 }
 
 SpeakerHardware::SpeakerHardware(bool speaker_present, std::uint8_t initial_control)
@@ -31,7 +31,7 @@ void SpeakerHardware::write(std::uint16_t port, std::uint8_t value) {
 
 SpeakerSignal SpeakerHardware::signal() const {
     bool on = speaker_present_ && (control_ & gate_and_data) == gate_and_data && count_loaded_ &&
-              (mode_ == 3 || mode_ == 7);
+              (mode_ == TimerMode::SquareWave || mode_ == TimerMode::SquareWaveAlias);
     if (!on) return {};
     return {true, divisor()};
 }
@@ -58,7 +58,7 @@ void SpeakerHardware::write_command(std::uint8_t command) {
         return;
     }
     access_ = access;
-    mode_ = (command >> 1) & 0x07;
+    mode_ = static_cast<TimerMode>((command >> 1) & 0x07);
     // A mode command stops the counter until a new count is written.
     count_loaded_ = false;
     write_high_next_ = false;

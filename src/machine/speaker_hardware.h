@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "machine/io_ports.h"
+
 namespace machine {
 
 // What the speaker cone is asked to do right now.
@@ -25,11 +27,10 @@ public:
 
     // The gate and data bits off, whatever the program left: for the end
     // of the run, however it comes.
-    void silence() { control_ = static_cast<std::uint8_t>(control_ & ~0x03); }
+    void silence() { control_ = static_cast<std::uint8_t>(control_ & ~control_bit::speaker_enabled); }
 
-    bool speaker_present() const { return speaker_present_; }
     std::uint8_t control_byte() const { return control_; }
-    std::uint8_t mode() const { return mode_; }
+    std::uint8_t mode() const { return static_cast<std::uint8_t>(mode_); }
     std::uint32_t divisor() const { return count_ == 0 ? 65536u : count_; }
     bool count_loaded() const { return count_loaded_; }
     SpeakerSignal signal() const;
@@ -44,7 +45,7 @@ private:
     bool speaker_present_;
     std::uint8_t control_;
     Access access_ = Access::LowThenHigh;
-    std::uint8_t mode_ = 3;
+    TimerMode mode_ = TimerMode::SquareWave;
     std::uint16_t count_ = 0;
     bool count_loaded_ = false;
     bool write_high_next_ = false;

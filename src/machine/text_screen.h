@@ -5,6 +5,10 @@
 
 namespace machine {
 
+// Light grey on black: the attribute of text the program writes and of a
+// cleared screen.
+inline constexpr std::uint8_t normal_attribute = 0x07;
+
 enum class CursorShape : std::uint8_t { Hidden, Underline, HalfBlock };
 
 struct CellPosition {

@@ -1,5 +1,6 @@
 #include "music/music_line.h"
 
+#include <cstdint>
 #include <string>
 
 #include "services/text_operations.h"
@@ -18,13 +19,17 @@ bool split_music_line(std::string_view line, TokenList& tokens) {
     if (body.find(",,") != std::string_view::npos) return false;
 
     tokens.tokens.clear();
-    std::size_t start = 0;
+    // Positions count from 1; a line as read has at most 32767 bytes, so
+    // each fits the 16 bits of middle_part.
+    std::size_t start = 1;
     for (;;) {
         if (tokens.tokens.size() == TokenList::capacity) return false;
-        const auto comma = body.find(',', start);
-        tokens.tokens.push_back(services::trim_spaces(body.substr(start, comma - start)));
+        const auto comma = body.find(',', start - 1);
+        const std::size_t end = comma == std::string_view::npos ? body.size() + 1 : comma + 1;
+        tokens.tokens.push_back(services::trim_spaces(
+            services::middle_part(body, static_cast<std::int16_t>(start), static_cast<std::int16_t>(end - start))));
         if (comma == std::string_view::npos) return true;
-        start = comma + 1;
+        start = end + 1;
     }
 }
 

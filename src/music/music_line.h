@@ -9,7 +9,8 @@ namespace music {
 // Splits a music line at its commas into the tokens, each without its spaces
 // at both ends; commas at the start and end of the line do not count. False
 // for a line with no token, two commas in a row, or more tokens than the
-// list holds; the list is then not to be used.
+// list holds; the list is then not to be used. The line is one as read, of
+// at most 32767 bytes.
 bool split_music_line(std::string_view line, TokenList& tokens);
 
 }  // namespace music

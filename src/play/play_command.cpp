@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "machine/exit_status.h"
 #include "machine/host/alsa_output.h"
 #include "machine/host/signal_watch.h"
 #include "play/diagnosis.h"
@@ -193,7 +194,7 @@ int run_play_command(const PlayOptions& options) {
         return play_sound(options, signals, progress ? &*progress : nullptr);
     } catch (const Terminated& terminated) {
         if (progress) progress->clear();
-        return 128 + terminated.signal_number;
+        return machine::signal_exit_status(terminated.signal_number);
     } catch (const std::runtime_error& error) {
         if (progress) progress->clear();
         say(error.what());

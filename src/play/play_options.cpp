@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <string>
 
 #include "play/version.h"
 
@@ -20,7 +21,8 @@ ParsedOptions parse_play_options(int argc, const char* const* argv) {
                                          "Write the sound to FILE instead of playing it; the format follows the "
                                          "extension (.wav, .flac, .ogg, ...); - writes WAV to standard output")
                               ->type_name("FILE");
-    app.add_option("--rate", options.sample_rate, "Sample rate of the written sound (default 48000)")
+    app.add_option("--rate", options.sample_rate,
+                   "Sample rate of the written sound (default " + std::to_string(machine::default_sample_rate) + ")")
         ->type_name("HZ")
         ->check(CLI::Range(8000, 192000))
         ->needs(output);

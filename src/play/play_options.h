@@ -3,12 +3,14 @@
 #include <optional>
 #include <string>
 
+#include "machine/sample_rate.h"
+
 namespace play {
 
 struct PlayOptions {
     std::string music_file;
     std::string output;  // empty: play; "-": WAV on standard output
-    int sample_rate = 48000;
+    int sample_rate = machine::default_sample_rate;
     bool check = false;
 };
 

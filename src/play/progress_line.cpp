@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "machine/io_ports.h"
 #include "machine/utf8.h"
 #include "sound/note_divisor.h"
-#include "sound/speaker_ports.h"
 
 namespace play {
 
@@ -38,7 +38,7 @@ std::string cut_to(const std::string& text, std::size_t columns) {
 std::string status_phrase(const sound::NoteTable& notes, std::int16_t divisor, bool speaker_on) {
     if (divisor == 0 || divisor == 1) return "pause";
     if (!speaker_on || divisor < lowest_audible_divisor) return "no sound";
-    long hertz = std::lround(static_cast<double>(sound::timer_clock_hz) / divisor);
+    long hertz = std::lround(static_cast<double>(machine::timer_clock_hz) / divisor);
     std::string phrase = std::to_string(hertz) + " Hz";
     for (int row = 1; row <= sound::NoteTable::row_count; ++row) {
         for (int octave = sound::lowest_octave; octave <= sound::highest_octave; ++octave) {
@@ -51,7 +51,7 @@ std::string status_phrase(const sound::NoteTable& notes, std::int16_t divisor, b
 }
 
 std::string clock_text(std::uint64_t clocks) {
-    std::uint64_t seconds = clocks / 1193180;
+    std::uint64_t seconds = clocks / machine::timer_clock_hz;
     std::string text = std::to_string(seconds / 60) + ":";
     if (seconds % 60 < 10) text += "0";
     return text + std::to_string(seconds % 60);

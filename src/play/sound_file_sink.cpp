@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "machine/sample_rate.h"
+
 namespace play {
 
 namespace {
@@ -98,7 +100,7 @@ std::string known_sound_extensions() {
         if (info.extension == nullptr) continue;
         std::string extension = info.extension;
         if (extension == "wav" || extension == "flac" || extension == "oga") continue;
-        if (sound_format_for("x." + extension, 48000)) list += ", " + extension;
+        if (sound_format_for("x." + extension, machine::default_sample_rate)) list += ", " + extension;
     }
     return list;
 }

@@ -14,11 +14,6 @@ double checked_result(double result) {
     return result;
 }
 
-float checked_result(float result) {
-    if (!std::isfinite(result)) raise_failure(FailureNumber::Overflow);
-    return result;
-}
-
 double checked_divide(double numerator, double denominator) {
     if (denominator == 0.0) {
         if (numerator == 0.0 || std::isnan(numerator)) raise_failure(FailureNumber::Overflow);

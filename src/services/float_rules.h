@@ -14,7 +14,6 @@ void establish_float_environment();
 // The result of an operation, or Overflow when it overflowed or was invalid
 // (infinite or not a number).
 double checked_result(double result);
-float checked_result(float result);
 
 // numerator / denominator: Division by zero for a non-zero numerator over
 // zero, Overflow for 0 / 0 (an invalid operation) or a quotient too large.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "machine/scan_codes.h"
+
 namespace services {
 
 namespace {
@@ -46,20 +48,21 @@ KeyMeaning meaning_of_byte(std::uint8_t byte) {
 }
 
 KeyMeaning meaning_of_scan_code(std::uint8_t scan_code) {
-    if (scan_code >= 0x3B && scan_code <= 0x44) return keeps(Nothing);  // F1 to F10
+    namespace sc = machine::scan_code;
+    if (scan_code >= sc::f1 && scan_code <= sc::f10) return keeps(Nothing);
     switch (scan_code) {
-        case 0x00: return ends(Break);  // Ctrl-Break
-        case 0x47: return ends(Home);
-        case 0x4B: return ends(Left);
-        case 0x4D: return ends(Right);
-        case 0x4F: return ends(End);
-        case 0x52: return keeps(ToggleInsert);
-        case 0x53: return keeps(Delete);
-        case 0x73: return ends(PreviousWord);
-        case 0x74: return ends(NextWord);
-        case 0x75: return ends(EraseToEnd);
-        case 0x85:
-        case 0x86: return keeps(Nothing);  // F11, F12
+        case sc::ctrl_break: return ends(Break);
+        case sc::home: return ends(Home);
+        case sc::left: return ends(Left);
+        case sc::right: return ends(Right);
+        case sc::end: return ends(End);
+        case sc::insert: return keeps(ToggleInsert);
+        case sc::del: return keeps(Delete);
+        case sc::ctrl_left: return ends(PreviousWord);
+        case sc::ctrl_right: return ends(NextWord);
+        case sc::ctrl_end: return ends(EraseToEnd);
+        case sc::f11:
+        case sc::f12: return keeps(Nothing);
         default: return keeps(Bell);
     }
 }

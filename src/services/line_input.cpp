@@ -1,9 +1,11 @@
 #include "services/line_input.h"
 
+#include <csignal>
 #include <cstdint>
 #include <optional>
 #include <utility>
 
+#include "machine/exit_status.h"
 #include "services/failure.h"
 #include "services/line_display.h"
 #include "services/line_editor.h"
@@ -14,7 +16,7 @@ namespace services {
 namespace {
 
 constexpr std::size_t longest_group = 16;
-constexpr int break_exit_status = 130;  // as for a Linux program ended by Ctrl-C
+constexpr int break_exit_status = machine::signal_exit_status(SIGINT);  // as Ctrl-C ends a Linux program
 
 // Where the keys come from: the keyboard, or standard input byte by byte.
 class KeySource {

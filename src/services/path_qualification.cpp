@@ -3,16 +3,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "machine/dos_names.h"
 #include "services/critical_error.h"
 #include "services/failure.h"
 
 namespace services {
 
 namespace {
-
-bool is_separator(char c) { return c == '\\' || c == '/'; }
-
-char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Control bytes and the characters DOS keeps out of file names.
 bool is_forbidden(char c) {
@@ -57,8 +54,8 @@ public:
     }
 
     void take(char c) {
-        c = upper_ascii(c);
-        if (is_separator(c)) {
+        c = machine::ascii_upper(c);
+        if (machine::is_path_separator(c)) {
             append(c);
             end_component(true);
         } else if (c == '.') {
@@ -98,7 +95,7 @@ private:
         if (kind_ == Kind::Empty && c == ' ') bad_name();
         kind_ = Kind::Name;
         if (!in_extension_) {
-            if (base_length_ < 8) {
+            if (base_length_ < machine::name_width) {
                 append(c);
                 ++base_length_;
                 return;
@@ -107,7 +104,7 @@ private:
             append('.');
             in_extension_ = true;
         }
-        if (extension_length_ < 3) {
+        if (extension_length_ < machine::extension_width) {
             append(c);
             ++extension_length_;
         }
@@ -150,7 +147,7 @@ private:
 void put_in_drive(machine::DosServices& dos, std::string_view& rest, PathBuilder& path) {
     char letter = 0;
     if (rest.size() >= 2 && rest[1] == ':') {
-        letter = upper_ascii(rest[0]);
+        letter = machine::ascii_upper(rest[0]);
         rest.remove_prefix(2);
     } else {
         letter = static_cast<char>('A' + dos.current_drive());
@@ -165,7 +162,7 @@ void put_in_drive(machine::DosServices& dos, std::string_view& rest, PathBuilder
     }
     path.append(letter);
     path.append(':');
-    if (!rest.empty() && is_separator(rest.front())) return;
+    if (!rest.empty() && machine::is_path_separator(rest.front())) return;
 
     auto directory = dos.current_directory(drive);
     if (!directory.ok()) drive_failure(directory.error(), dos);
@@ -189,7 +186,7 @@ QualifiedPath qualify_path(machine::DosServices& dos, std::string_view text) {
     if (!network) put_in_drive(dos, rest, path);
 
     while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\0')) rest.remove_suffix(1);
-    std::size_t root = network ? 2 : (!rest.empty() && is_separator(rest.front()) ? 1 : 0);
+    std::size_t root = network ? 2 : (!rest.empty() && machine::is_path_separator(rest.front()) ? 1 : 0);
     path.append_root(rest.substr(0, root));
     for (char c : rest.substr(root)) path.take(c);
     return path.finish();

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "machine/dos_names.h"
 #include "services/channel_failures.h"
 #include "services/failure.h"
 #include "services/path_qualification.h"
@@ -30,9 +31,7 @@ std::optional<DeviceName> device_name(std::string_view name) {
     };
     if (name.size() < 5 || name[4] != ':') return std::nullopt;
     std::string upper(name.substr(0, 4));
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    for (char& c : upper) c = machine::ascii_upper(c);
     for (const auto& [device, which] : devices) {
         if (upper == device) return which;
     }

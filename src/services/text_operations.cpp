@@ -79,11 +79,6 @@ int first_code(std::string_view text) {
     return static_cast<unsigned char>(text.front());
 }
 
-std::string int16_bytes(std::int16_t value) {
-    auto bits = static_cast<std::uint16_t>(value);
-    return {static_cast<char>(bits & 0xFF), static_cast<char>(bits >> 8)};
-}
-
 std::string spaces(std::int16_t count) {
     require(count >= 0);
     return std::string(static_cast<std::size_t>(count), ' ');
@@ -92,11 +87,6 @@ std::string spaces(std::int16_t count) {
 std::string char_text(std::int16_t code) {
     require(code >= 0 && code <= 255);
     return std::string(1, static_cast<char>(code));
-}
-
-std::strong_ordering compare_texts(std::string_view a, std::string_view b) {
-    // char_traits<char> orders bytes as unsigned char.
-    return a <=> b;
 }
 
 int text_length(std::string_view text) { return static_cast<int>(text.size()); }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <compare>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,18 +35,11 @@ std::string middle_part(std::string_view text, std::int16_t start, std::int16_t 
 // The first byte, 0 to 255.
 int first_code(std::string_view text);
 
-// The value's low byte, then its high byte.
-std::string int16_bytes(std::int16_t value);
-
 // count spaces.
 std::string spaces(std::int16_t count);
 
 // The one byte code, 0 to 255.
 std::string char_text(std::int16_t code);
-
-// Byte by byte as unsigned numbers; a text that is a start of another is the
-// smaller one.
-std::strong_ordering compare_texts(std::string_view a, std::string_view b);
 
 int text_length(std::string_view text);
 

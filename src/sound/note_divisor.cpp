@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "machine/io_ports.h"
 #include "services/failure.h"
 #include "services/rounding.h"
-#include "sound/speaker_ports.h"
 
 namespace sound {
 
@@ -14,7 +14,7 @@ std::int32_t note_divisor(const NoteTable& notes, int row, int octave) {
     double frequency = std::ldexp(static_cast<double>(notes.row(row).frequency), octave - table_octave);
     std::int32_t hertz = services::round_to_int32(frequency);
     if (hertz == 0) services::raise_failure(services::FailureNumber::DivisionByZero);
-    return timer_clock_hz / hertz;
+    return machine::timer_clock_hz / hertz;
 }
 
 }  // namespace sound

@@ -1,5 +1,6 @@
 #include "sound/speaker_check.h"
 
+#include "machine/io_ports.h"
 #include "services/dos_text.h"
 
 namespace sound {
@@ -16,9 +17,10 @@ void run_speaker_check(SpeakerPorts& speaker, services::Console& console) {
     speaker.speaker_tone(check_divisor);
     // Speaker hardware keeps the gate and data bits we just set; without it
     // they read back as 0.
+    constexpr std::uint8_t gate_and_data = machine::control_bit::speaker_enabled;
     std::uint8_t control = speaker.read_control_port();
     console.print_text("Встроенный PC-динамик "_cp866, false);
-    if ((control & 0x03) != 0x03) console.print_text("не "_cp866, false);
+    if ((control & gate_and_data) != gate_and_data) console.print_text("не "_cp866, false);
     console.print_text("обнаружен."_cp866, true);
     speaker.speaker_off();
     console.print_text({}, true);

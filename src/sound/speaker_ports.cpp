@@ -3,8 +3,9 @@
 namespace sound {
 
 namespace {
-constexpr std::uint8_t gate_and_data = 0x03;
-constexpr std::uint8_t gate = 0x01;
+using namespace machine::control_bit;
+constexpr std::uint8_t gate_and_data = speaker_enabled;
+constexpr std::uint8_t gate = timer2_gate;
 }  // namespace
 
 void SpeakerPorts::and_control(std::uint8_t mask) {
@@ -28,7 +29,7 @@ void SpeakerPorts::speaker_tone(std::int16_t divisor) {
     write_timer_channel2(static_cast<std::uint8_t>(count >> 8));
     write_timer_command(latch_command);
     // Keep bits 0, 1 and 3 only, then open the gate and the speaker data.
-    and_control(0x0B);
+    and_control(gate_and_data | channel_check_off);
     or_control(gate_and_data);
 }
 

@@ -35,8 +35,5 @@ private:
 inline constexpr std::uint8_t square_wave_command = 0xB6;
 // Channel 2 counter latch.
 inline constexpr std::uint8_t latch_command = 0x80;
-// The timer's input clock: a divisor D on channel 2 sounds
-// timer_clock_hz / D hertz.
-inline constexpr std::int32_t timer_clock_hz = 1193180;
 
 }  // namespace sound

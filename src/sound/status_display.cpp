@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "machine/io_ports.h"
 #include "services/dos_text.h"
 #include "services/float_rules.h"
 #include "services/number_text.h"
@@ -57,7 +58,7 @@ FoundNote find_note(const NoteTable& notes, std::int16_t divisor) {
 // The first row's text for a divisor that sounds: its frequency in whole
 // hertz.
 std::string frequency_row(const services::Console& console, std::int16_t divisor) {
-    std::int32_t hertz = services::round_to_int32(services::checked_divide(timer_clock_hz, divisor));
+    std::int32_t hertz = services::round_to_int32(services::checked_divide(machine::timer_clock_hz, divisor));
     std::string text = join_texts("Частота волны:"_cp866, services::double_to_text(hertz));
     return padded_row(console, join_texts(text, " Гц."_cp866), 40);
 }

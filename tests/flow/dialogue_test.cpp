@@ -3,292 +3,360 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <functional>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "listing_screen.h"
 #include "machine/utf8.h"
 #include "machine/virtual/virtual_machine.h"
 #include "services/failure.h"
+#include "sound/speaker_ports.h"
 
 namespace {
 
 using flow::ErrorPhase;
 using services::Failure;
 using services::FailureNumber;
+using testing_support::cells_row;
+using Calls = std::vector<std::pair<std::string, ErrorPhase>>;
 
 std::string cp866(std::string_view utf8) { return machine::utf8_to_cp866(utf8).value(); }
 
 const std::string path_prompt = "Путь для просмотра (<Enter> - продолжить дальше)>";
 const std::string file_prompt = "Имя музыкального файла (<Enter> - выход)>";
 
-// The program with its hand-offs open to a test: each can be made to fail
-// or to act, and each call is recorded with the phase it ran in.
-class ScriptedProgram : public flow::Program {
+// The virtual PC's drive C: as the dialogue uses it, with failures a test
+// puts in its way, and a log of the listings, opens, reads and closes, each
+// with the phase the program was in.
+class WatchedDrive : public machine::DosServices {
 public:
-    using flow::Program::Program;
+    explicit WatchedDrive(machine::DosServices& drive) : drive_(drive) {}
 
-    std::function<void(std::string_view)> on_listing;
-    std::function<void(std::string_view)> on_open;
-    std::function<bool()> on_load;
-    std::function<sound::PlayOutcome()> on_play;
-    std::function<void()> on_fill;
-    std::function<void()> on_close;
-    std::vector<std::pair<std::string, ErrorPhase>> calls;
+    const flow::Program* program = nullptr;
+    std::optional<machine::DosError> directory_error;  // function 47h: a listing fails before it shows anything
+    std::optional<machine::DosError> open_error;
+    std::optional<ErrorPhase> close_fails_in;  // every close in that phase fails
+    Calls calls;                               // a run of reads in one phase is one "read"
+    std::set<std::uint16_t> open_handles;
 
-    services::TextFileInput& files() { return files_; }
+    std::uint8_t current_drive() override { return drive_.current_drive(); }
+    machine::DosVersion version() override { return drive_.version(); }
+    machine::DosResult<machine::DiskFreeSpace> disk_free_space(std::uint8_t drive) override {
+        return drive_.disk_free_space(drive);
+    }
+    machine::DosResult<std::string> current_directory(std::uint8_t drive) override {
+        if (directory_error) return *directory_error;
+        return drive_.current_directory(drive);
+    }
+    void set_transfer_address(machine::SearchRecord* record) override { drive_.set_transfer_address(record); }
+    machine::DosStatus find_first(std::string_view pattern, std::uint8_t mask) override {
+        log("list " + std::string(pattern));
+        return drive_.find_first(pattern, mask);
+    }
+    machine::DosStatus find_next() override { return drive_.find_next(); }
+    machine::DosResult<std::uint16_t> open_file(std::string_view name, std::uint8_t mode) override {
+        log("open " + std::string(name));
+        if (open_error) return *open_error;
+        auto opened = drive_.open_file(name, mode);
+        if (opened.ok()) open_handles.insert(opened.value());
+        return opened;
+    }
+    machine::DosStatus close_file(std::uint16_t handle) override {
+        log("close");
+        if (close_fails_in == phase()) return machine::DosError{machine::dos_error::invalid_handle};
+        open_handles.erase(handle);
+        return drive_.close_file(handle);
+    }
+    machine::DosResult<std::uint16_t> read_file(std::uint16_t handle, std::span<std::uint8_t> buffer) override {
+        if (calls.empty() || calls.back() != std::make_pair(std::string("read"), phase())) log("read");
+        return drive_.read_file(handle, buffer);
+    }
+    machine::DosResult<std::uint16_t> device_information(std::uint16_t handle) override {
+        return drive_.device_information(handle);
+    }
+    machine::DosStatus set_device_information(std::uint16_t handle, std::uint16_t information) override {
+        return drive_.set_device_information(handle, information);
+    }
+    std::uint16_t extended_error() override { return drive_.extended_error(); }
 
-protected:
-    void fill_note_table() override {
-        calls.emplace_back("fill", phase());
-        if (on_fill) on_fill();
-        flow::Program::fill_note_table();
-    }
-    void list_directory(std::string_view pattern) override {
-        calls.emplace_back("list " + std::string(pattern), phase());
-        if (on_listing) on_listing(pattern);
-    }
-    void open_music_file(std::string_view name) override {
-        calls.emplace_back("open " + std::string(name), phase());
-        if (on_open) {
-            on_open(name);
-        } else {
-            flow::Program::open_music_file(name);
-        }
-    }
-    bool load_music_file(std::string_view) override {
-        calls.emplace_back("load", phase());
-        return on_load ? on_load() : true;
-    }
-    sound::PlayOutcome play_music_file() override {
-        calls.emplace_back("play", phase());
-        return on_play ? on_play() : sound::PlayOutcome::Stopped;
-    }
-    void close_music_file() override {
-        calls.emplace_back("close", phase());
-        if (on_close) on_close();
-        flow::Program::close_music_file();
-    }
+private:
+    ErrorPhase phase() const { return program != nullptr ? program->phase() : ErrorPhase::Other; }
+    void log(std::string call) { calls.emplace_back(std::move(call), phase()); }
+
+    machine::DosServices& drive_;
 };
 
-class Dialogue : public ::testing::Test {
-protected:
-    int run() { return program.run(); }
-    // Presses the key that ends the speaker check, then types the answers.
-    void answers(std::initializer_list<std::string> lines) {
+// The whole program on a virtual PC whose drive holds SONG.TXT, a tune of
+// one tone that plays to its end.
+struct DialoguePc {
+    explicit DialoguePc(vm::VirtualMachineOptions options = {}) : pc(std::move(options)) {
+        drive.program = &program;
+        write_song("var:\r\nmusic:\r\n1355\r\n");
+    }
+
+    void write_song(std::string_view text) const { std::ofstream(pc.drive_directory() / "SONG.TXT") << text; }
+    // Presses the key that ends the speaker check, then types the answers;
+    // those after a tune come once it is over, as a key while it plays
+    // would stop it.
+    void answers(std::initializer_list<std::string> lines, std::initializer_list<std::string> after_the_tune = {}) {
         pc.keyboard.press({' ', 0x39});
         for (const auto& line : lines) {
             pc.keyboard.type(line);
             pc.keyboard.press(vm::keys::enter);
         }
+        for (const auto& line : after_the_tune) {
+            for (char c : line) pc.keyboard.press_at_tick(tune_over_tick, {static_cast<std::uint8_t>(c), 0});
+            pc.keyboard.press_at_tick(tune_over_tick, vm::keys::enter);
+        }
     }
-    // The screen rows as text, without the empty rows at the bottom.
-    std::vector<std::string> screen() const {
-        auto rows = pc.screen_text();
-        while (!rows.empty() && rows.back().empty()) rows.pop_back();
-        return rows;
-    }
+    static constexpr std::uint64_t tune_over_tick = 100;
+    // The screen rows as text, without the empty rows at the bottom and with
+    // the free space as "FREE".
+    std::vector<std::string> screen() const { return testing_support::listed_rows(pc); }
     bool speaker_silent() const {
         return (pc.ports.hardware().control_byte() & 0x03) == 0 && !pc.ports.hardware().signal().sounding;
     }
-    static Failure failure() { return Failure(FailureNumber::FileNotFound); }
 
     vm::VirtualMachine pc;
-    ScriptedProgram program{pc.machine()};
+    WatchedDrive drive{pc.dos};
+    flow::Program program{{pc.screen, pc.keyboard, pc.streams, pc.ports, drive}};
+};
+
+// The screen of the listing at start-up, SONG.TXT alone, and the empty line
+// after it.
+const std::vector<std::string> song_listing = {"C:\\", cells_row({"SONG    .TXT"}), "FREE", ""};
+
+std::vector<std::string> after_listing(std::initializer_list<std::string> rows) {
+    std::vector<std::string> all = song_listing;
+    all.insert(all.end(), rows);
+    return all;
+}
+
+// What a tune that fails after its first tone leaves below the file prompt:
+// the message at the cursor, over the status rows.
+const std::vector<std::string> failed_tune = {"",
+                                              "Настраивается PC-динамик для подачи звука... Готово.",
+                                              "Начинается воспроизведение звука.",
+                                              "Ошибка в программе.Гц.",
+                                              "Нота: \"ля\".",
+                                              "Номер октавы: 3."};
+
+class Dialogue : public ::testing::Test, protected DialoguePc {
+protected:
+    int run() { return program.run(); }
 };
 
 TEST_F(Dialogue, EnterAtBothPromptsEndsTheProgram) {
     answers({"", ""});
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(screen(), (std::vector<std::string>{"", path_prompt, file_prompt}));
+    EXPECT_EQ(screen(), after_listing({path_prompt, file_prompt}));
     EXPECT_TRUE(speaker_silent());
     EXPECT_EQ(pc.keyboard.pending(), 0u);
-    ASSERT_EQ(program.calls.size(), 2u);
-    EXPECT_EQ(program.calls[0], std::make_pair(std::string("fill"), ErrorPhase::Other));
-    EXPECT_EQ(program.calls[1], std::make_pair(std::string("list "), ErrorPhase::InitialListing));
+    EXPECT_EQ(drive.calls, (Calls{{"list C:\\*.*", ErrorPhase::InitialListing}}));
 }
 
 TEST_F(Dialogue, SpacesOnlyCountAsAnEmptyAnswer) {
     answers({"   ", "  "});
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(program.calls.size(), 2u) << "no listing and no open for blank answers";
+    EXPECT_EQ(drive.calls.size(), 1u) << "no listing and no open for blank answers";
 }
 
 TEST_F(Dialogue, StartsWithTheSpeakerCheckOnAClearedScreen) {
     pc.screen.put(12, 1, "left over", 7);
     pc.keyboard.press_at_tick(2, {' ', 0x39});
-    program.on_listing = [&](std::string_view) {
-        EXPECT_EQ(pc.row_text(1), "") << "the check is cleared away before the first listing";
-        throw failure();  // and back at the path prompt, which we leave with no more keys
-    };
+    // The listing fails before it shows anything; back at the path prompt,
+    // which we leave with no more keys.
+    drive.directory_error = machine::DosError{machine::dos_error::invalid_drive};
     EXPECT_THROW(run(), vm::NoMoreKeys);
+    EXPECT_EQ(screen(), std::vector<std::string>{path_prompt}) << "the check is cleared away before the first listing";
     EXPECT_EQ(pc.ports.writes().front().value, 0x31) << "the check's beep came first";
 }
 
 TEST_F(Dialogue, TypedPathsAreListedTrimmedAndThePromptComesBack) {
+    std::filesystem::create_directory(pc.drive_directory() / "MUSIC");
     answers({"  C:\\MUSIC ", "", ""});
     EXPECT_EQ(run(), 0);
-    ASSERT_EQ(program.calls.size(), 3u);
-    EXPECT_EQ(program.calls[2], std::make_pair(std::string("list C:\\MUSIC"), ErrorPhase::PathPrompt));
-    EXPECT_EQ(screen(), (std::vector<std::string>{"", path_prompt + "   C:\\MUSIC", "", path_prompt, file_prompt}));
+    ASSERT_EQ(drive.calls.size(), 2u);
+    EXPECT_EQ(drive.calls[1], std::make_pair(std::string("list C:\\MUSIC"), ErrorPhase::PathPrompt));
+    const std::string music_cell = "MUSIC       <DIR> ";
+    EXPECT_EQ(screen(), (std::vector<std::string>{"C:\\", cells_row({music_cell, "SONG    .TXT"}), "FREE", "",
+                                                  path_prompt + "   C:\\MUSIC", "C:\\", cells_row({music_cell}), "FREE",
+                                                  "", path_prompt, file_prompt}));
 }
 
 TEST_F(Dialogue, FailedInitialListingGoesToThePathPromptWithoutTheEmptyLine) {
     answers({"", ""});
-    program.on_listing = [&](std::string_view) { throw failure(); };
+    drive.directory_error = machine::DosError{machine::dos_error::invalid_drive};
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(screen(), (std::vector<std::string>{path_prompt, file_prompt}));
 }
 
 TEST_F(Dialogue, FailedListingAtThePathPromptAsksAgainSilently) {
     answers({"nothing*", "", ""});
-    program.on_listing = [&](std::string_view pattern) {
-        if (!pattern.empty()) throw failure();
-    };
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(screen(), (std::vector<std::string>{"", path_prompt + " nothing*", path_prompt, file_prompt}));
+    // The header is out before the search finds nothing.
+    EXPECT_EQ(screen(), after_listing({path_prompt + " nothing*", "C:\\", path_prompt, file_prompt}));
 }
 
 TEST_F(Dialogue, FileThatCannotBeOpenedAsksForTheFileAgain) {
     answers({"", "missing.txt", ""});
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(screen(), (std::vector<std::string>{"", path_prompt, file_prompt + " missing.txt", "Файл не найден.",
-                                                  file_prompt}));
+    EXPECT_EQ(screen(), after_listing({path_prompt, file_prompt + " missing.txt", "Файл не найден.", file_prompt}));
     EXPECT_TRUE(speaker_silent());
 }
 
 TEST_F(Dialogue, EveryOpenFailureIsFileNotFound) {
-    for (FailureNumber number : {FailureNumber::BadFileName, FailureNumber::DeviceUnavailable,
-                                 FailureNumber::PathNotFound, FailureNumber::TooManyFiles}) {
-        vm::VirtualMachine machine;
-        ScriptedProgram p(machine.machine());
-        machine.keyboard.press({' ', 0});
-        for (const char* line : {"", "x", ""}) {
-            machine.keyboard.type(line);
-            machine.keyboard.press(vm::keys::enter);
-        }
-        p.on_open = [number](std::string_view) { throw Failure(number); };
-        EXPECT_EQ(p.run(), 0);
-        EXPECT_EQ(machine.row_text(4), "Файл не найден.");
+    struct Case {
+        const char* name;
+        std::optional<std::uint16_t> open_error;
+    };
+    const Case cases[] = {
+        {"a<b.txt", std::nullopt},                              // BadFileName
+        {"q:song.txt", std::nullopt},                           // DeviceUnavailable
+        {"song.txt", machine::dos_error::path_not_found},       // PathNotFound
+        {"song.txt", machine::dos_error::too_many_open_files},  // TooManyFiles
+    };
+    for (const Case& c : cases) {
+        DialoguePc machine;
+        machine.answers({"", c.name, ""});
+        if (c.open_error) machine.drive.open_error = machine::DosError{*c.open_error};
+        EXPECT_EQ(machine.program.run(), 0);
+        EXPECT_EQ(machine.pc.row_text(7), "Файл не найден.") << c.name;
     }
 }
 
 TEST_F(Dialogue, AfterPlayingTheDirectoryPromptComesBackOnTheSameScreen) {
-    answers({"", "song.txt", "", ""});
-    program.on_open = [](std::string_view) {};
-    program.on_play = [&] {
-        program.calls.emplace_back("played", program.phase());
-        return sound::PlayOutcome::Stopped;
-    };
+    answers({"", "song.txt"}, {"", ""});
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(screen(), (std::vector<std::string>{"", path_prompt, file_prompt + " song.txt", path_prompt,
-                                                  file_prompt}));
-    std::vector<std::pair<std::string, ErrorPhase>> expected = {
-        {"fill", ErrorPhase::Other},        {"list ", ErrorPhase::InitialListing}, {"open song.txt", ErrorPhase::FileOpen},
-        {"load", ErrorPhase::Other},        {"play", ErrorPhase::Other},           {"played", ErrorPhase::Other}};
-    EXPECT_EQ(program.calls, expected);
+    // The status rows stand where the tune left them.
+    EXPECT_EQ(screen(), after_listing({path_prompt, file_prompt + " song.txt", "",
+                                       "Настраивается PC-динамик для подачи звука... Готово.",
+                                       "Начинается воспроизведение звука.", "Частота волны: 881 Гц.",
+                                       "Подача звука окончена.", "Номер октавы: 3.", path_prompt, file_prompt}));
+    // Loading reads the file through once; playing opens it again for
+    // its music.
+    const Calls reading_in_full = {{"read", ErrorPhase::Other}, {"close", ErrorPhase::Other}};
+    Calls expected = {{"list C:\\*.*", ErrorPhase::InitialListing}, {"open C:\\SONG.TXT", ErrorPhase::FileOpen}};
+    expected.insert(expected.end(), reading_in_full.begin(), reading_in_full.end());
+    expected.emplace_back("open C:\\SONG.TXT", ErrorPhase::Other);
+    expected.insert(expected.end(), reading_in_full.begin(), reading_in_full.end());
+    EXPECT_EQ(drive.calls, expected);
 }
 
 TEST_F(Dialogue, FormatErrorOrBadCommandEndsTheProgramWithoutAskingAgain) {
-    for (bool at_load : {true, false}) {
-        vm::VirtualMachine machine;
-        ScriptedProgram p(machine.machine());
-        machine.keyboard.press({' ', 0});
-        for (const char* line : {"", "song"}) {
-            machine.keyboard.type(line);
-            machine.keyboard.press(vm::keys::enter);
+    struct Case {
+        const char* what;
+        const char* song;
+    };
+    for (const Case& c : {Case{"format error", "music:\r\n"}, Case{"bad command", "var:\r\nmusic:\r\n1355,,1\r\n"}}) {
+        DialoguePc machine;
+        machine.write_song(c.song);
+        machine.answers({"", "song.txt"});
+        EXPECT_EQ(machine.program.run(), 0) << c.what;
+        EXPECT_EQ(machine.pc.keyboard.pending(), 0u) << c.what;
+        auto rows = machine.screen();
+        ASSERT_GE(rows.size(), 6u);
+        EXPECT_EQ(rows[5], file_prompt + " song.txt") << c.what;
+        for (std::size_t row = 6; row < rows.size(); ++row) {
+            EXPECT_FALSE(rows[row].starts_with(path_prompt) || rows[row].starts_with(file_prompt))
+                << c.what << ": no prompt after the end";
         }
-        p.on_open = [](std::string_view) {};
-        sound::SpeakerPorts speaker(machine.ports);
-        auto sounding = [&] {
-            speaker.speaker_prepare();
-            speaker.speaker_tone(1355);
-        };
-        p.on_load = [&] {
-            if (at_load) sounding();
-            return !at_load;
-        };
-        p.on_play = [&] {
-            sounding();
-            return sound::PlayOutcome::BadCommand;
-        };
-        EXPECT_EQ(p.run(), 0);
-        EXPECT_EQ(machine.keyboard.pending(), 0u);
-        EXPECT_EQ(machine.row_text(4), "") << "no prompt after the end";
-        EXPECT_FALSE(machine.ports.hardware().signal().sounding) << "exit switches the speaker off";
-        EXPECT_EQ(machine.ports.hardware().control_byte() & 0x03, 0);
+        EXPECT_FALSE(machine.pc.ports.hardware().signal().sounding) << "exit switches the speaker off";
+        EXPECT_EQ(machine.pc.ports.hardware().control_byte() & 0x03, 0);
     }
 }
 
 TEST_F(Dialogue, FailureWhileLoadingOrPlayingIsAProgramError) {
-    for (const char* where : {"load", "play", "fill"}) {
-        vm::VirtualMachine machine;
-        ScriptedProgram p(machine.machine());
-        std::string w = where;
-        machine.keyboard.press({' ', 0});
-        for (const char* line : {"", "song"}) {
-            machine.keyboard.type(line);
-            machine.keyboard.press(vm::keys::enter);
-        }
-        p.on_open = [](std::string_view) {};
-        sound::SpeakerPorts speaker(machine.ports);
-        auto fail = [&] {
-            speaker.speaker_prepare();
-            speaker.speaker_tone(677);
-            throw Failure(FailureNumber::Overflow);
-        };
-        if (w == "load") p.on_load = [&] {
-            fail();
-            return true;
-        };
-        if (w == "play") p.on_play = [&] {
-            fail();
-            return sound::PlayOutcome::Stopped;
-        };
-        if (w == "fill") p.on_fill = fail;
-        EXPECT_EQ(p.run(), 0) << where;
-        auto rows = machine.screen_text();
-        if (w == "fill") {
-            EXPECT_EQ(rows[0], "Ошибка в программе.");
-            EXPECT_EQ(machine.keyboard.pending(), 7u) << "nothing after start-up ran";
-        } else {
-            EXPECT_EQ(rows[2], file_prompt + " song");
-            EXPECT_EQ(rows[3], "Ошибка в программе.") << where;
-            EXPECT_EQ(rows[4], "");
-        }
-        EXPECT_FALSE(machine.ports.hardware().signal().sounding) << where;
+    struct Case {
+        const char* where;
+        const char* song;
+        std::vector<std::string> after;  // the rows after the file prompt's
+    };
+    // A value out of range: when the variables are read, or when a token
+    // is, after the one before it sounded.
+    const Case cases[] = {
+        {"load", "var:\r\na=40000\r\nmusic:\r\n1355\r\n", {"Ошибка в программе."}},
+        {"play", "var:\r\nmusic:\r\n1355,40000\r\n", failed_tune},
+    };
+    for (const Case& c : cases) {
+        DialoguePc machine;
+        machine.write_song(c.song);
+        machine.answers({"", "song.txt"});
+        EXPECT_EQ(machine.program.run(), 0) << c.where;
+        std::vector<std::string> expected = after_listing({path_prompt, file_prompt + " song.txt"});
+        expected.insert(expected.end(), c.after.begin(), c.after.end());
+        EXPECT_EQ(machine.screen(), expected) << c.where;
+        EXPECT_FALSE(machine.pc.ports.hardware().signal().sounding) << c.where;
     }
 }
 
+// A failure at start-up: nothing the virtual PC does can make the program's
+// own start-up fail, so this one step is made to.
+class FailingStartUp : public flow::Program {
+public:
+    explicit FailingStartUp(vm::VirtualMachine& pc) : flow::Program(pc.machine()), speaker_(pc.ports) {}
+    ErrorPhase failed_in = ErrorPhase::ErrorClose;
+
+protected:
+    void fill_note_table() override {
+        failed_in = phase();
+        speaker_.speaker_prepare();
+        speaker_.speaker_tone(677);
+        throw Failure(FailureNumber::Overflow);
+    }
+
+private:
+    sound::SpeakerPorts speaker_;
+};
+
+TEST(StartUp, FailureThereIsAProgramErrorAndNothingElseRuns) {
+    vm::VirtualMachine pc;
+    pc.keyboard.press({' ', 0});
+    for (const char* line : {"", "song"}) {
+        pc.keyboard.type(line);
+        pc.keyboard.press(vm::keys::enter);
+    }
+    FailingStartUp program(pc);
+    EXPECT_EQ(program.run(), 0);
+    EXPECT_EQ(program.failed_in, ErrorPhase::Other);
+    EXPECT_EQ(pc.row_text(1), "Ошибка в программе.");
+    EXPECT_EQ(pc.keyboard.pending(), 7u) << "nothing after start-up ran";
+    EXPECT_FALSE(pc.ports.hardware().signal().sounding);
+}
+
 TEST_F(Dialogue, FailureWhileClosingAfterAProgramErrorStillEnds) {
-    answers({"", "song"});
-    program.on_open = [](std::string_view) {};
-    program.on_play = []() -> sound::PlayOutcome { throw Failure(FailureNumber::IllegalFunctionCall); };
-    program.on_close = [] { throw Failure(FailureNumber::PathFileAccessError); };
+    // The empty token has no first character to tell what it is.
+    write_song("var:\r\nmusic:\r\n1355, ,1\r\n");
+    answers({"", "song.txt"});
+    drive.close_fails_in = ErrorPhase::ErrorClose;
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(program.calls.back(), std::make_pair(std::string("close"), ErrorPhase::ErrorClose));
-    EXPECT_EQ(screen(), (std::vector<std::string>{"", path_prompt, file_prompt + " song", "Ошибка в программе."}));
+    ASSERT_FALSE(drive.calls.empty());
+    EXPECT_EQ(drive.calls.back(), std::make_pair(std::string("close"), ErrorPhase::ErrorClose));
+    std::vector<std::string> expected = after_listing({path_prompt, file_prompt + " song.txt"});
+    expected.insert(expected.end(), failed_tune.begin(), failed_tune.end());
+    EXPECT_EQ(screen(), expected);
 }
 
 TEST_F(Dialogue, TheMusicFileIsChannel1UntilTheEnd) {
-    std::ofstream(pc.drive_directory() / "SONG.TXT") << "var:\r\nmusic:\r\n";
     for (bool fails : {false, true}) {
-        vm::VirtualMachine machine({.drive_directory = pc.drive_directory()});
-        ScriptedProgram p(machine.machine());
-        machine.keyboard.press({' ', 0});
-        for (const char* line : {"", "song.txt", "", ""}) {
-            machine.keyboard.type(line);
-            machine.keyboard.press(vm::keys::enter);
-        }
-        p.on_load = [&] {
-            EXPECT_EQ(p.files().read_file_line(1), "var:") << "opened at the file prompt";
-            if (fails) throw Failure(FailureNumber::Overflow);
-            return true;
-        };
-        EXPECT_EQ(p.run(), 0);
-        EXPECT_EQ(p.files().channel(1), nullptr)
-            << (fails ? "closed at the error close" : "closed at the exit");
-        EXPECT_EQ(machine.row_text(4), fails ? "Ошибка в программе." : path_prompt);
+        DialoguePc machine;
+        if (fails) machine.write_song("var:\r\na=40000\r\nmusic:\r\n");
+        machine.answers({"", "song.txt"}, {"", ""});
+        EXPECT_EQ(machine.program.run(), 0);
+        const Calls& calls = machine.drive.calls;
+        ASSERT_GE(calls.size(), 4u);
+        EXPECT_EQ(calls[1], std::make_pair(std::string("open C:\\SONG.TXT"), ErrorPhase::FileOpen))
+            << "opened at the file prompt";
+        EXPECT_EQ(calls[2], std::make_pair(std::string("read"), ErrorPhase::Other)) << "and read after it";
+        EXPECT_EQ(calls.back(),
+                  std::make_pair(std::string("close"), fails ? ErrorPhase::ErrorClose : ErrorPhase::Other))
+            << (fails ? "closed at the error close" : "closed when the music ends");
+        EXPECT_TRUE(machine.drive.open_handles.empty());
+        auto rows = machine.screen();
+        EXPECT_EQ(rows.back(), fails ? "Ошибка в программе." : file_prompt);
     }
 }
 
@@ -296,25 +364,25 @@ TEST_F(Dialogue, RestoresTheCursorAtTheEnd) {
     answers({"", ""});
     run();
     EXPECT_EQ(pc.screen.cursor_shape(), machine::CursorShape::Underline);
-    EXPECT_EQ(pc.screen.cursor_position(), (machine::CellPosition{4, 1}));
+    EXPECT_EQ(pc.screen.cursor_position(), (machine::CellPosition{7, 1}));
 }
 
 TEST(BreakAtAPrompt, EndsTheProgramAfterAKey) {
     for (bool at_file_prompt : {false, true}) {
-        vm::VirtualMachine pc;
-        ScriptedProgram program(pc.machine());
+        DialoguePc machine;
+        vm::VirtualMachine& pc = machine.pc;
         pc.keyboard.press({' ', 0x39});
         if (at_file_prompt) pc.keyboard.press(vm::keys::enter);
         pc.keyboard.type("ab");
         pc.keyboard.press(vm::keys::ctrl_c);
         pc.keyboard.press_at_tick(50, {'q', 0x10});
-        EXPECT_EQ(program.run(), 130);
-        int row = at_file_prompt ? 3 : 2;
+        EXPECT_EQ(machine.program.run(), 130);
+        int row = at_file_prompt ? 6 : 5;
         EXPECT_EQ(pc.row_text(row), (at_file_prompt ? file_prompt : path_prompt) + " ab*Break*");
         EXPECT_EQ(pc.row_text(row + 1), "Press any key to return to system");
         EXPECT_EQ(pc.row_text(row + 2), "") << "nothing of the program's own follows";
         EXPECT_EQ(pc.keyboard.pending(), 0u);
-        EXPECT_EQ(program.calls.size(), 2u) << "no listing, no open";
+        EXPECT_EQ(machine.drive.calls.size(), 1u) << "no listing, no open";
         EXPECT_EQ(pc.screen.cursor_position(), (machine::CellPosition{row + 2, 1}));
         EXPECT_EQ(pc.screen.cursor_shape(), machine::CursorShape::Underline) << "the cursor is given back";
         EXPECT_FALSE(pc.ports.hardware().signal().sounding);
@@ -324,7 +392,7 @@ TEST(BreakAtAPrompt, EndsTheProgramAfterAKey) {
 TEST(BreakAtAPrompt, FromRedirectedInputEndsAtOnce) {
     vm::VirtualMachine pc;
     pc.streams.redirect_input("kab\x03\r\r");
-    ScriptedProgram program(pc.machine());
+    flow::Program program(pc.machine());
     EXPECT_EQ(program.run(), 130);
     EXPECT_EQ(pc.row_text(2), path_prompt + " ab*Break*");
     EXPECT_EQ(pc.row_text(3), "");
@@ -334,7 +402,7 @@ TEST(RedirectedDialogue, AnswersComeFromStandardInputAndItsEndEndsTheProgram) {
     for (std::string input : {std::string("k\r\r"), std::string("k\r\n\r\n"), std::string("k\rsong"), std::string("k"), std::string()}) {
         vm::VirtualMachine pc;
         pc.streams.redirect_input(input);
-        ScriptedProgram program(pc.machine());
+        flow::Program program(pc.machine());
         EXPECT_EQ(program.run(), 0) << "input ending at a prompt or a key wait ends the program";
         EXPECT_FALSE(pc.ports.hardware().signal().sounding);
     }
@@ -348,7 +416,7 @@ TEST(RedirectedDialogue, OutputGoesToStandardOutput) {
     pc.keyboard.type("zz");
     pc.keyboard.press(vm::keys::enter);
     pc.keyboard.press(vm::keys::enter);
-    ScriptedProgram program(pc.machine());
+    flow::Program program(pc.machine());
     EXPECT_EQ(program.run(), 0);
     const std::string& out = pc.streams.output();
     EXPECT_NE(out.find("\r\n\r\n"), std::string::npos);

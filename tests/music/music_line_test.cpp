@@ -52,6 +52,8 @@ TEST(SplitMusicLine, TokensOrRefusal) {
         {"a comma between spaces", "  ,  ", std::nullopt},
         {"end commas after a space leave an empty token", "1, ,,", Tokens{"1", ""}},
         {"anything is a token", "#5,&H54B,x=1", Tokens{"#5", "&H54B", "x=1"}},
+        {"a line of the longest length", std::string(32765, 'a') + ",b", Tokens{std::string(32765, 'a'), "b"}},
+        {"the longest line, one token", std::string(32767, 'a'), Tokens{std::string(32767, 'a')}},
     };
     for (const auto& c : cases) {
         music::TokenList list;

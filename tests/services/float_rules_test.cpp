@@ -24,12 +24,9 @@ TEST(FloatRules, DivisionByZeroAndInvalidDivisions) {
 
 TEST(FloatRules, OverflowedOrInvalidResultsAreOverflow) {
     constexpr double big = std::numeric_limits<double>::max();
-    constexpr float big_single = std::numeric_limits<float>::max();
     EXPECT_EQ(failure_of([&] { services::checked_result(big * 2); }), FailureNumber::Overflow);
-    EXPECT_EQ(failure_of([&] { services::checked_result(big_single * 2.0f); }), FailureNumber::Overflow);
     EXPECT_EQ(failure_of([] { services::checked_result(std::numeric_limits<double>::quiet_NaN()); }),
               FailureNumber::Overflow);
-    EXPECT_EQ(services::checked_result(987.7f * 16.0f), 987.7f * 16.0f);
     EXPECT_EQ(services::checked_result(std::numeric_limits<double>::denorm_min()),
               std::numeric_limits<double>::denorm_min());
 }

@@ -140,41 +140,11 @@ TEST(Codes, AreUnsignedBytes) {
     }
 }
 
-TEST(Int16Bytes, LowByteFirst) {
-    EXPECT_EQ(services::int16_bytes(-100), "\x9C\xFF");
-    EXPECT_EQ(services::int16_bytes(0x1234), "\x34\x12");
-    EXPECT_EQ(services::int16_bytes(-32768), "\0\x80"s);
-    EXPECT_EQ(services::int16_bytes(0), "\0\0"s);
-}
-
 TEST(Spaces, GivesCountSpaces) {
     EXPECT_EQ(services::spaces(0), "");
     EXPECT_EQ(services::spaces(3), "   ");
     EXPECT_EQ(services::spaces(32767).size(), 32767u);
 }
-
-struct CompareCase {
-    std::string a;
-    std::string b;
-    std::strong_ordering order;
-};
-
-class CompareTexts : public ::testing::TestWithParam<CompareCase> {};
-
-TEST_P(CompareTexts, OrdersByUnsignedBytesThenLength) {
-    EXPECT_TRUE(services::compare_texts(GetParam().a, GetParam().b) == GetParam().order)
-        << "\"" << GetParam().a << "\" against \"" << GetParam().b << "\"";
-    EXPECT_TRUE(services::compare_texts(GetParam().b, GetParam().a) == 0 <=> GetParam().order) << "reversed";
-}
-
-INSTANTIATE_TEST_SUITE_P(Texts, CompareTexts,
-                         ::testing::Values(CompareCase{"abc", "abc", std::strong_ordering::equal},
-                                           CompareCase{"abc", "abc ", std::strong_ordering::less},
-                                           CompareCase{"ab", "abc", std::strong_ordering::less},
-                                           CompareCase{"\xE0", "\x41", std::strong_ordering::greater},
-                                           CompareCase{"a\0"s, "a", std::strong_ordering::greater},
-                                           CompareCase{"", "", std::strong_ordering::equal},
-                                           CompareCase{"var:", "VAR:", std::strong_ordering::greater}));
 
 TEST(TextLength, CountsEveryByte) {
     EXPECT_EQ(services::text_length(""), 0);

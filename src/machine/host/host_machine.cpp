@@ -12,6 +12,7 @@
 
 #include "machine/cell_screen.h"
 #include "machine/drive_c.h"
+#include "machine/exit_status.h"
 #include "machine/host/alsa_output.h"
 #include "machine/host/crash_guard.h"
 #include "machine/host/held_stderr.h"
@@ -37,7 +38,6 @@ constexpr int least_columns = 40;
 constexpr int least_rows = 25;
 constexpr int detached_columns = 80;  // the screen nobody sees when nothing is a terminal
 constexpr int detached_rows = 25;
-constexpr int exit_status_base = 128;
 // A device opens in a fraction of this, a sound server starting up
 // included; one that blocks longer (a FIFO nobody reads, a hung server)
 // leaves the PC without a speaker.
@@ -164,7 +164,7 @@ private:
 
     [[noreturn]] void terminate(int signal_number) override {
         finish(true);
-        std::exit(exit_status_base + signal_number);
+        std::exit(machine::signal_exit_status(signal_number));
     }
 
     void suspend() override {

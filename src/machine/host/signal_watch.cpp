@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "machine/exit_status.h"
 #include "machine/host/signal_table.h"
 
 namespace host {
@@ -17,8 +18,6 @@ namespace host {
 namespace {
 
 using signal_table::Treatment;
-
-constexpr int exit_status_base = 128;
 
 static_assert(std::atomic<int>::is_always_lock_free, "the handler needs lock-free flags");
 
@@ -103,7 +102,7 @@ bool SignalWatch::act_on_noted() {
     }
     if (int number = ending_signal.exchange(0); number != 0) {
         if (actions_ != nullptr) actions_->terminate(number);
-        std::exit(exit_status_base + number);
+        std::exit(machine::signal_exit_status(number));
     }
     if (stop_asked.exchange(0) != 0) {
         if (actions_ != nullptr) actions_->suspend();

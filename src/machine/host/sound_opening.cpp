@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "machine/exit_status.h"
 #include "machine/host/left_behind.h"
 #include "machine/host/signals_blocked.h"
 #include "machine/unique_fd.h"
@@ -18,7 +19,6 @@ namespace host {
 
 namespace {
 
-constexpr int exit_status_base = 128;
 // How often the wait looks without an eventfd to wake it.
 constexpr std::chrono::milliseconds unwoken_look{10};
 
@@ -48,7 +48,7 @@ public:
         signals_.set_actions(previous_);
         leave_behind(opener_);
         if (previous_ != nullptr) previous_->terminate(signal_number);
-        std::exit(exit_status_base + signal_number);
+        std::exit(machine::signal_exit_status(signal_number));
     }
     void suspend() override {
         if (previous_ != nullptr) previous_->suspend();

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "machine/io_ports.h"
+
 namespace vm {
 
 // Thrown when a run goes on longer in virtual time than its test allows: a
@@ -11,11 +13,11 @@ struct TimeLimitReached : std::runtime_error {
     TimeLimitReached() : std::runtime_error("virtual time limit reached") {}
 };
 
-// Virtual time, counted in the timer's input clocks (1193180 a second). It
+// Virtual time, counted in the timer's input clocks (timer_clock_hz a second). It
 // moves only when the program polls, by a fixed step, so runs repeat exactly.
 class VirtualClock {
 public:
-    static constexpr std::uint64_t clocks_per_second = 1193180;
+    static constexpr std::uint64_t clocks_per_second = machine::timer_clock_hz;
     static constexpr std::uint64_t clocks_per_tick = 65536;
 
     VirtualClock(std::uint64_t start, std::uint64_t step, std::uint64_t limit)

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "machine/keyboard.h"
+#include "machine/scan_codes.h"
 #include "machine/virtual/virtual_clock.h"
 
 namespace vm {
@@ -43,28 +44,29 @@ private:
     std::deque<ScriptedKey> keys_;
 };
 
-// Keys by name, with their PC codes.
+// Keys by name, with their character and scan codes.
 namespace keys {
-inline constexpr machine::KeyEvent enter{13, 0x1C};
-inline constexpr machine::KeyEvent escape{27, 0x01};
-inline constexpr machine::KeyEvent backspace{8, 0x0E};
-inline constexpr machine::KeyEvent tab{9, 0x0F};
-inline constexpr machine::KeyEvent ctrl_c{3, 0x2E};
-inline constexpr machine::KeyEvent ctrl_t{20, 0x14};
-inline constexpr machine::KeyEvent ctrl_break{0, 0};
+namespace scan_code = machine::scan_code;
+inline constexpr machine::KeyEvent enter{13, scan_code::enter};
+inline constexpr machine::KeyEvent escape{27, scan_code::escape};
+inline constexpr machine::KeyEvent backspace{8, scan_code::backspace};
+inline constexpr machine::KeyEvent tab{9, scan_code::tab};
+inline constexpr machine::KeyEvent ctrl_c{3, scan_code::c};
+inline constexpr machine::KeyEvent ctrl_t{20, scan_code::t};
+inline constexpr machine::KeyEvent ctrl_break{0, scan_code::ctrl_break};
 constexpr machine::KeyEvent extended(std::uint8_t scan_code) { return {0, scan_code}; }
-inline constexpr machine::KeyEvent f1 = extended(0x3B);
-inline constexpr machine::KeyEvent up = extended(0x48);
-inline constexpr machine::KeyEvent down = extended(0x50);
-inline constexpr machine::KeyEvent left = extended(0x4B);
-inline constexpr machine::KeyEvent right = extended(0x4D);
-inline constexpr machine::KeyEvent home = extended(0x47);
-inline constexpr machine::KeyEvent end = extended(0x4F);
-inline constexpr machine::KeyEvent insert = extended(0x52);
-inline constexpr machine::KeyEvent del = extended(0x53);
-inline constexpr machine::KeyEvent ctrl_left = extended(0x73);
-inline constexpr machine::KeyEvent ctrl_right = extended(0x74);
-inline constexpr machine::KeyEvent ctrl_end = extended(0x75);
+inline constexpr machine::KeyEvent f1 = extended(scan_code::f1);
+inline constexpr machine::KeyEvent up = extended(scan_code::up);
+inline constexpr machine::KeyEvent down = extended(scan_code::down);
+inline constexpr machine::KeyEvent left = extended(scan_code::left);
+inline constexpr machine::KeyEvent right = extended(scan_code::right);
+inline constexpr machine::KeyEvent home = extended(scan_code::home);
+inline constexpr machine::KeyEvent end = extended(scan_code::end);
+inline constexpr machine::KeyEvent insert = extended(scan_code::insert);
+inline constexpr machine::KeyEvent del = extended(scan_code::del);
+inline constexpr machine::KeyEvent ctrl_left = extended(scan_code::ctrl_left);
+inline constexpr machine::KeyEvent ctrl_right = extended(scan_code::ctrl_right);
+inline constexpr machine::KeyEvent ctrl_end = extended(scan_code::ctrl_end);
 }  // namespace keys
 
 }  // namespace vm

@@ -36,7 +36,6 @@ public:
     }
 
     const std::vector<PortWrite>& writes() const { return writes_; }
-    void clear_log() { writes_.clear(); }
     const machine::SpeakerHardware& hardware() const { return hardware_; }
 
 private:
