@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "machine/machine.h"
+#include "machine/text_screen.h"
 #include "services/console_state.h"
 
 namespace services {
@@ -18,7 +19,7 @@ bool is_extended_key(machine::KeyEvent key);
 // the keyboard polled without waiting.
 class Console {
 public:
-    static constexpr std::uint8_t attribute = 0x07;
+    static constexpr std::uint8_t attribute = machine::normal_attribute;
 
     // Takes the screen as the machine has it at the start of the run.
     explicit Console(machine::Machine machine);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "machine/host/band_limited_step.h"
+#include "machine/io_ports.h"
+#include "machine/sample_rate.h"
 #include "machine/speaker_hardware.h"
 
 namespace host {
@@ -15,7 +17,7 @@ namespace host {
 // that divide both a sample and a timer clock exactly, so edges never
 // drift, whatever the rate.
 struct SampleTiming {
-    static constexpr std::int64_t timer_hz = 1193180;
+    static constexpr std::int64_t timer_hz = machine::timer_clock_hz;
 
     int sample_rate;
     std::int64_t units_per_sample;
@@ -42,7 +44,7 @@ struct SampleTiming {
 // may take any rate.
 class SpeakerSynth {
 public:
-    static constexpr int sample_rate = 48000;
+    static constexpr int sample_rate = machine::default_sample_rate;
     static constexpr std::int64_t timer_hz = SampleTiming::timer_hz;
     // 1193180 and 48000 share the factor 20: a sample is 59659 units, a
     // timer clock 2400.

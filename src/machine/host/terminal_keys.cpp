@@ -5,6 +5,7 @@
 #include <array>
 
 #include "machine/code_page_866.h"
+#include "machine/scan_codes.h"
 
 namespace host {
 
@@ -30,15 +31,18 @@ struct CodeKey {
 
 // The PC scan codes of the keys the program knows, from the enhanced
 // keyboard's table. The keypad corners are the keys printed on them.
+namespace sc = machine::scan_code;
+
 const CodeKey code_keys[] = {
-    {KEY_UP, 0x48},    {KEY_DOWN, 0x50},  {KEY_LEFT, 0x4B},   {KEY_RIGHT, 0x4D},
-    {KEY_HOME, 0x47},  {KEY_END, 0x4F},   {KEY_PPAGE, 0x49},  {KEY_NPAGE, 0x51},
-    {KEY_IC, 0x52},    {KEY_DC, 0x53},    {KEY_A1, 0x47},     {KEY_A3, 0x49},
-    {KEY_C1, 0x4F},    {KEY_C3, 0x51},    {KEY_SLEFT, 0x4B},  {KEY_SRIGHT, 0x4D},
-    {KEY_SHOME, 0x47}, {KEY_SEND, 0x4F},  {KEY_SIC, 0x52},    {KEY_SDC, 0x53},
-    {KEY_BTAB, 0x0F},
-    {key_code::ctrl_left, 0x73},  {key_code::ctrl_right, 0x74}, {key_code::ctrl_end, 0x75},
-    {key_code::ctrl_page_down, 0x76}, {key_code::ctrl_home, 0x77},
+    {KEY_UP, sc::up},          {KEY_DOWN, sc::down},      {KEY_LEFT, sc::left},        {KEY_RIGHT, sc::right},
+    {KEY_HOME, sc::home},      {KEY_END, sc::end},        {KEY_PPAGE, sc::page_up},    {KEY_NPAGE, sc::page_down},
+    {KEY_IC, sc::insert},      {KEY_DC, sc::del},         {KEY_A1, sc::home},          {KEY_A3, sc::page_up},
+    {KEY_C1, sc::end},         {KEY_C3, sc::page_down},   {KEY_SLEFT, sc::left},       {KEY_SRIGHT, sc::right},
+    {KEY_SHOME, sc::home},     {KEY_SEND, sc::end},       {KEY_SIC, sc::insert},       {KEY_SDC, sc::del},
+    {KEY_BTAB, sc::tab},
+    {key_code::ctrl_left, sc::ctrl_left},           {key_code::ctrl_right, sc::ctrl_right},
+    {key_code::ctrl_end, sc::ctrl_end},             {key_code::ctrl_page_down, sc::ctrl_page_down},
+    {key_code::ctrl_home, sc::ctrl_home},
 };
 
 }  // namespace
@@ -47,12 +51,12 @@ std::span<const ExtraKey> extra_keys() { return extras; }
 
 DecodedKey decode_character(char32_t character) {
     switch (character) {
-        case 0: return extended(0x03);  // Ctrl-@, as Ctrl-2 gives it on the PC
+        case 0: return extended(sc::ctrl_at);  // Ctrl-@, as Ctrl-2 gives it on the PC
         case 8:
-        case 127: return key(8, 0x0E);  // terminals send either for Backspace
-        case 9: return key(9, 0x0F);
-        case 13: return key(13, 0x1C);
-        case 27: return key(27, 0x01);
+        case 127: return key(8, sc::backspace);  // terminals send either for Backspace
+        case 9: return key(9, sc::tab);
+        case 13: return key(13, sc::enter);
+        case 27: return key(27, sc::escape);
         default: break;
     }
     std::optional<std::uint8_t> byte = machine::unicode_to_cp866(character);
@@ -61,11 +65,11 @@ DecodedKey decode_character(char32_t character) {
 }
 
 DecodedKey decode_key_code(int code) {
-    if (code == KEY_BACKSPACE) return key(8, 0x0E);
-    if (code == KEY_ENTER) return key(13, 0x1C);
-    if (code >= KEY_F(1) && code <= KEY_F(10)) return extended(static_cast<std::uint8_t>(0x3B + code - KEY_F(1)));
-    if (code == KEY_F(11)) return extended(0x85);
-    if (code == KEY_F(12)) return extended(0x86);
+    if (code == KEY_BACKSPACE) return key(8, sc::backspace);
+    if (code == KEY_ENTER) return key(13, sc::enter);
+    if (code >= KEY_F(1) && code <= KEY_F(10)) return extended(static_cast<std::uint8_t>(sc::f1 + code - KEY_F(1)));
+    if (code == KEY_F(11)) return extended(sc::f11);
+    if (code == KEY_F(12)) return extended(sc::f12);
     for (const CodeKey& entry : code_keys) {
         if (entry.code == code) return extended(entry.scan_code);
     }
