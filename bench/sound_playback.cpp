@@ -55,7 +55,9 @@ public:
             setenv("TERM", "xterm-256color", 1);
             setenv("LC_ALL", "C.UTF-8", 1);
             setenv("ALSA_CONFIG_PATH", alsa_config.c_str(), 1);
-            execl(PCTUNE_BINARY, "pctune", static_cast<char*>(nullptr));
+            // Another build of pctune may be measured against this one.
+            const char* binary = std::getenv("PCTUNE_BENCH_BINARY");
+            execl(binary != nullptr ? binary : PCTUNE_BINARY, "pctune", static_cast<char*>(nullptr));
             _exit(127);
         }
     }
@@ -131,6 +133,22 @@ double cpu_seconds(pid_t pid) {
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// Wake-ups (context switches) of each thread but the first, summed.
+double other_threads_wakeups(pid_t pid) {
+    double sum = 0;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        if (task.path().filename() == std::to_string(pid)) continue;
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+                sum += std::stod(line.substr(line.find(':') + 1));
+            }
+        }
+    }
+    return sum;
+}
+
 // Milliseconds after the tick boundary before it; a change a hair before
 // its boundary counts as early (negative).
 double lateness(double sample, double latency) {
@@ -189,6 +207,7 @@ void TunePlayback(benchmark::State& state) {
             break;
         }
         double play_cpu = cpu_seconds(session.pid());
+        double play_wakeups = other_threads_wakeups(session.pid());
         auto play_from = Clock::now();
         if (!session.wait_for("Подача звука окончена.")) {
             state.SkipWithError("the tune did not end");
@@ -196,7 +215,17 @@ void TunePlayback(benchmark::State& state) {
         }
         double played = std::chrono::duration<double>(Clock::now() - play_from).count();
         double play_share = (cpu_seconds(session.pid()) - play_cpu) / played;
+        double sound_wakeups = (other_threads_wakeups(session.pid()) - play_wakeups) / played;
         session.wait_for("Путь для просмотра");
+        // At the prompt, once what was playing has played out.
+        session.idle(std::chrono::milliseconds(1000));
+        double prompt_cpu = cpu_seconds(session.pid());
+        double prompt_wakeups = other_threads_wakeups(session.pid());
+        auto prompt_from = Clock::now();
+        session.idle(std::chrono::milliseconds(3000));
+        double prompt_seconds = std::chrono::duration<double>(Clock::now() - prompt_from).count();
+        double prompt_share = (cpu_seconds(session.pid()) - prompt_cpu) / prompt_seconds;
+        double prompt_sound_wakeups = (other_threads_wakeups(session.pid()) - prompt_wakeups) / prompt_seconds;
         session.type("\r");
         session.wait_for("Имя музыкального файла");
         session.type("\r");
@@ -219,6 +248,9 @@ void TunePlayback(benchmark::State& state) {
         std::sort(late.begin(), late.end());
         state.counters["cpu_playing_%"] = play_share * 100;
         state.counters["cpu_key_wait_%"] = key_share * 100;
+        state.counters["cpu_prompt_%"] = prompt_share * 100;
+        state.counters["sound_wakeups_playing/s"] = sound_wakeups;
+        state.counters["sound_wakeups_prompt/s"] = prompt_sound_wakeups;
         state.counters["changes"] = static_cast<double>(late.size());
         state.counters["late_min_ms"] = late.front();
         state.counters["late_median_ms"] = late[late.size() / 2];

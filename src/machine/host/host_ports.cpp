@@ -11,7 +11,7 @@ HostPorts::HostPorts(const HostClock& clock, SignalWatch& signals, SpeakerSound*
 void HostPorts::out(std::uint16_t port, std::uint8_t value) {
     machine::SpeakerSignal before = heard();
     hardware_.write(port, value);
-    tell_sound(before);
+    tell_sound(before, true);
 }
 
 std::uint8_t HostPorts::tick_byte() {
@@ -21,6 +21,13 @@ std::uint8_t HostPorts::tick_byte() {
         // tick to change. Let the core rest a little, never past the tick.
         signals_.wait(-1, 0, std::min(clock_.until_next_tick(), std::chrono::microseconds(1000)));
         tick = clock_.ticks();
+    }
+    // The tick after the last one read: what the program does next, it
+    // does because of it. Another read of the same tick is waiting again.
+    if (tick == last_tick_ + 1) {
+        tick_moment_ = clock_.moment_of(tick);
+    } else {
+        tick_moment_.reset();
     }
     last_tick_ = tick;
     return static_cast<std::uint8_t>(tick & 0xFF);
@@ -38,11 +45,16 @@ void HostPorts::mute(bool muted) {
     tell_sound(before);
 }
 
-void HostPorts::tell_sound(machine::SpeakerSignal before) {
+void HostPorts::tell_sound(machine::SpeakerSignal before, bool by_tick) {
     // Only changes are timed: a write that leaves the wave as it was (the
     // latch command, the low byte of a count) must not restart it.
     machine::SpeakerSignal after = heard();
-    if (sound_ != nullptr && after != before) sound_->change(after);
+    if (sound_ == nullptr || after == before) return;
+    if (by_tick && tick_moment_) {
+        sound_->change(after, *tick_moment_);
+    } else {
+        sound_->change(after);
+    }
 }
 
 }  // namespace host
