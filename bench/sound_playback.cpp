@@ -4,12 +4,12 @@
 // and while the speaker check waits for a key, and how late each tone
 // change lands in the captured sound against the ideal tick boundary.
 //
-// The tick grid in the capture is known, not estimated: the sound starts
-// on a tick, and a change at a moment lands the sound's latency (the
-// buffer less a period, as ALSA grants them) after that moment's sample,
-// so tick boundary k lies at latency + k * 65536 / 1193180 * 48000.
-// Only starts and ends of tones are measured, where the change is in the
-// sound at once (a new pitch waits for the wave's next edge).
+// The tick grid in the capture is taken from the tune's first tone, which
+// starts on a tick: the sound rests at the prompts and starts again for
+// the tune, so the capture holds no silence for the time at rest. Tick
+// boundary k then lies k * 65536 / 1193180 * 48000 samples on. Only
+// starts and ends of tones are measured, where the change is in the sound
+// at once (a new pitch waits for the wave's next edge).
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -26,12 +26,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/raw_samples.h"
 #include "host/tone_segments.h"
-#include "machine/host/alsa_output.h"
 
 namespace {
 
@@ -151,8 +151,8 @@ double other_threads_wakeups(pid_t pid) {
 
 // Milliseconds after the tick boundary before it; a change a hair before
 // its boundary counts as early (negative).
-double lateness(double sample, double latency) {
-    double within = std::fmod(sample - latency, tick_samples);
+double lateness(double sample, double grid) {
+    double within = std::fmod(sample - grid, tick_samples);
     if (within < 0) within += tick_samples;
     if (within > tick_samples - 0.005 * rate) within -= tick_samples;
     return within / rate * 1000;
@@ -174,16 +174,6 @@ void TunePlayback(benchmark::State& state) {
         tune << "var:\r\nA=1355\r\nB=2000\r\nC=677\r\nD=4063\r\nP=0\r\nmusic:\r\nP\r\n";
         for (int line = 0; line < 34; ++line) tune << "A,A,P,B,P,C,C,C,P,D,P\r\n";
     }
-    // The latency the sound takes on this device.
-    setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
-    auto device = host::AlsaOutput::open("default");
-    unsetenv("ALSA_CONFIG_PATH");
-    if (!device) {
-        state.SkipWithError("ALSA's file plugin cannot be opened");
-        return;
-    }
-    double latency = device->buffer_frames() - device->period_frames();
-    device.reset();
 
     for (auto _ : state) {
         fs::remove(capture);
@@ -236,10 +226,12 @@ void TunePlayback(benchmark::State& state) {
         state.SetIterationTime(played);
 
         std::vector<double> late;
+        std::optional<double> grid;
         for (const ToneSegment& tone : find_tones(read_raw_samples(capture.string()), 8000)) {
             if (tone.end - tone.start < 0.005 * rate) continue;  // the speaker check's beep
-            late.push_back(lateness(tone.start, latency));
-            late.push_back(lateness(tone.end, latency));
+            if (!grid) grid = tone.start;
+            late.push_back(lateness(tone.start, *grid));
+            late.push_back(lateness(tone.end, *grid));
         }
         if (late.empty()) {
             state.SkipWithError("no tones in the capture");
