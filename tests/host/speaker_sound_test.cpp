@@ -120,13 +120,15 @@ TEST_F(Recorded, FallingBehindLeavesOutWhatIsLate) {
     record->stall_after = 4800;
     record->stall = 300ms;
     // Sounding throughout, so that it does not rest after the stall.
-    start(240, 1920, 10ms, tone);
+    start(240, 1920, 10ms, {true, 2000});
     // Past the stall, and some writes after it.
     auto writes_after_stall = [&] {
         std::lock_guard lock(record->mutex);
         return record->stall_after == SIZE_MAX && record->samples.size() > 4800 + 2400;
     };
     while (!writes_after_stall()) std::this_thread::sleep_for(10ms);
+    change(silent);
+    std::this_thread::sleep_for(20ms);
     change(tone);
     std::this_thread::sleep_for(60ms);
     change(silent);
@@ -138,8 +140,8 @@ TEST_F(Recorded, FallingBehindLeavesOutWhatIsLate) {
     EXPECT_LT(static_cast<double>(samples.size()), sample_at(before_close) - 0.2 * rate);
     // ...and the sound went on after it.
     auto tones = find_tones(std::span<const std::int16_t>(samples).subspan(4800), amplitude);
-    ASSERT_EQ(tones.size(), 1u);
-    EXPECT_NEAR(tones[0].frequency * rate, 1193180.0 / 1355, 1.0);
+    ASSERT_EQ(tones.size(), 2u);
+    EXPECT_NEAR(tones[1].frequency * rate, 1193180.0 / 1355, 1.0);
 }
 
 TEST_F(Recorded, ClosingWhileBehindLeavesOutWhatIsLate) {
