@@ -4,12 +4,12 @@
 // and while the speaker check waits for a key, and how late each tone
 // change lands in the captured sound against the ideal tick boundary.
 //
-// The tick grid in the capture is known, not estimated: the sound starts
-// on a tick, and a change at a moment lands the sound's latency (the
-// buffer less a period, as ALSA grants them) after that moment's sample,
-// so tick boundary k lies at latency + k * 65536 / 1193180 * 48000.
-// Only starts and ends of tones are measured, where the change is in the
-// sound at once (a new pitch waits for the wave's next edge).
+// The tick grid in the capture is taken from the tune's first tone, which
+// starts on a tick: the sound rests at the prompts and starts again for
+// the tune, so the capture holds no silence for the time at rest. Tick
+// boundary k then lies k * 65536 / 1193180 * 48000 samples on. Only
+// starts and ends of tones are measured, where the change is in the sound
+// at once (a new pitch waits for the wave's next edge).
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -26,12 +26,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/raw_samples.h"
 #include "host/tone_segments.h"
-#include "machine/host/alsa_output.h"
 
 namespace {
 
@@ -55,7 +55,9 @@ public:
             setenv("TERM", "xterm-256color", 1);
             setenv("LC_ALL", "C.UTF-8", 1);
             setenv("ALSA_CONFIG_PATH", alsa_config.c_str(), 1);
-            execl(PCTUNE_BINARY, "pctune", static_cast<char*>(nullptr));
+            // Another build of pctune may be measured against this one.
+            const char* binary = std::getenv("PCTUNE_BENCH_BINARY");
+            execl(binary != nullptr ? binary : PCTUNE_BINARY, "pctune", static_cast<char*>(nullptr));
             _exit(127);
         }
     }
@@ -131,10 +133,26 @@ double cpu_seconds(pid_t pid) {
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// Wake-ups (context switches) of each thread but the first, summed.
+double other_threads_wakeups(pid_t pid) {
+    double sum = 0;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        if (task.path().filename() == std::to_string(pid)) continue;
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+                sum += std::stod(line.substr(line.find(':') + 1));
+            }
+        }
+    }
+    return sum;
+}
+
 // Milliseconds after the tick boundary before it; a change a hair before
 // its boundary counts as early (negative).
-double lateness(double sample, double latency) {
-    double within = std::fmod(sample - latency, tick_samples);
+double lateness(double sample, double grid) {
+    double within = std::fmod(sample - grid, tick_samples);
     if (within < 0) within += tick_samples;
     if (within > tick_samples - 0.005 * rate) within -= tick_samples;
     return within / rate * 1000;
@@ -156,16 +174,6 @@ void TunePlayback(benchmark::State& state) {
         tune << "var:\r\nA=1355\r\nB=2000\r\nC=677\r\nD=4063\r\nP=0\r\nmusic:\r\nP\r\n";
         for (int line = 0; line < 34; ++line) tune << "A,A,P,B,P,C,C,C,P,D,P\r\n";
     }
-    // The latency the sound takes on this device.
-    setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
-    auto device = host::AlsaOutput::open("default");
-    unsetenv("ALSA_CONFIG_PATH");
-    if (!device) {
-        state.SkipWithError("ALSA's file plugin cannot be opened");
-        return;
-    }
-    double latency = device->buffer_frames() - device->period_frames();
-    device.reset();
 
     for (auto _ : state) {
         fs::remove(capture);
@@ -189,6 +197,7 @@ void TunePlayback(benchmark::State& state) {
             break;
         }
         double play_cpu = cpu_seconds(session.pid());
+        double play_wakeups = other_threads_wakeups(session.pid());
         auto play_from = Clock::now();
         if (!session.wait_for("Подача звука окончена.")) {
             state.SkipWithError("the tune did not end");
@@ -196,7 +205,17 @@ void TunePlayback(benchmark::State& state) {
         }
         double played = std::chrono::duration<double>(Clock::now() - play_from).count();
         double play_share = (cpu_seconds(session.pid()) - play_cpu) / played;
+        double sound_wakeups = (other_threads_wakeups(session.pid()) - play_wakeups) / played;
         session.wait_for("Путь для просмотра");
+        // At the prompt, once what was playing has played out.
+        session.idle(std::chrono::milliseconds(1000));
+        double prompt_cpu = cpu_seconds(session.pid());
+        double prompt_wakeups = other_threads_wakeups(session.pid());
+        auto prompt_from = Clock::now();
+        session.idle(std::chrono::milliseconds(3000));
+        double prompt_seconds = std::chrono::duration<double>(Clock::now() - prompt_from).count();
+        double prompt_share = (cpu_seconds(session.pid()) - prompt_cpu) / prompt_seconds;
+        double prompt_sound_wakeups = (other_threads_wakeups(session.pid()) - prompt_wakeups) / prompt_seconds;
         session.type("\r");
         session.wait_for("Имя музыкального файла");
         session.type("\r");
@@ -207,10 +226,12 @@ void TunePlayback(benchmark::State& state) {
         state.SetIterationTime(played);
 
         std::vector<double> late;
+        std::optional<double> grid;
         for (const ToneSegment& tone : find_tones(read_raw_samples(capture.string()), 8000)) {
             if (tone.end - tone.start < 0.005 * rate) continue;  // the speaker check's beep
-            late.push_back(lateness(tone.start, latency));
-            late.push_back(lateness(tone.end, latency));
+            if (!grid) grid = tone.start;
+            late.push_back(lateness(tone.start, *grid));
+            late.push_back(lateness(tone.end, *grid));
         }
         if (late.empty()) {
             state.SkipWithError("no tones in the capture");
@@ -219,6 +240,9 @@ void TunePlayback(benchmark::State& state) {
         std::sort(late.begin(), late.end());
         state.counters["cpu_playing_%"] = play_share * 100;
         state.counters["cpu_key_wait_%"] = key_share * 100;
+        state.counters["cpu_prompt_%"] = prompt_share * 100;
+        state.counters["sound_wakeups_playing/s"] = sound_wakeups;
+        state.counters["sound_wakeups_prompt/s"] = prompt_sound_wakeups;
         state.counters["changes"] = static_cast<double>(late.size());
         state.counters["late_min_ms"] = late.front();
         state.counters["late_median_ms"] = late[late.size() / 2];

@@ -93,15 +93,31 @@ kill -s TERM "$(pctune_pid)"
 expect_prompt_end 143 "SIGTERM while opening" "$start"
 pane_lacks "Проверяется" || fail "the screen was taken after SIGTERM"
 
-# A reader that never reads: Enter at the file name prompt.
+long_a=$(printf 'A,%.0s' {1..39})A  # 40 tokens: a line holds at most 128
+long_tune() {
+    printf '%s\r\n' "var:" "A=1355" "music:" "$long_a" "$long_a" "$long_a" "$long_a" "$long_a" > "$work_dir/drive/LONG.TXT"
+}
+
+# A reader that never reads: Enter at the file name prompt. At the prompts
+# the sound rests, so a tune stopped by a key has got it stuck first.
 sleep 600 < "$fifo" &
 reader=$!
 start_on_fifo
+long_tune
 wait_until "the speaker found" shows_wrapped "Встроенный PC-динамик обнаружен." 80
 past_key_prompt
 send_keys Enter
 wait_until "the file name prompt" shows_prompt "$file_prompt" 80
+send_keys -l LONG.TXT
+send_keys Enter
+wait_until "the status of divisor 1355" shows_status_1355
 wait_until "the sound stuck in the FIFO" sound_stuck
+send_keys -l x
+wait_until "the end of playback" shows_wrapped "Подача звука окончена." 80
+wait_until "the directory prompt after playback" shows_prompt "$path_prompt" 80
+send_keys Enter
+wait_until "the file name prompt after playback" shows_prompt "$file_prompt" 80
+sound_stuck || fail "the sound came unstuck"
 start=$(now_ns)
 send_keys Enter
 expect_prompt_end 0 "Enter with the sound stuck" "$start"
@@ -111,8 +127,7 @@ stop_reader
 sleep 600 < "$fifo" &
 reader=$!
 start_on_fifo
-long_a=$(printf 'A,%.0s' {1..39})A  # 40 tokens: a line holds at most 128
-printf '%s\r\n' "var:" "A=1355" "music:" "$long_a" "$long_a" "$long_a" "$long_a" "$long_a" > "$work_dir/drive/LONG.TXT"
+long_tune
 past_key_prompt
 send_keys Enter
 wait_until "the file name prompt" shows_prompt "$file_prompt" 80

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 #include "raw_samples.h"
@@ -36,13 +37,35 @@ struct CapturingAlsa : ::testing::Test {
 TEST_F(CapturingAlsa, PlaysTheSamplesAsWritten) {
     auto output = host::AlsaOutput::open("default");
     ASSERT_NE(output, nullptr);
-    // 5 ms periods in a 40 ms buffer, as asked.
-    EXPECT_EQ(output->period_frames(), 240);
-    EXPECT_EQ(output->buffer_frames(), 1920);
+    // 10 ms periods in a 60 ms buffer, as asked.
+    EXPECT_EQ(output->period_frames(), 480);
+    EXPECT_EQ(output->buffer_frames(), 2880);
     std::vector<std::int16_t> samples(10000);
     std::iota(samples.begin(), samples.end(), std::int16_t{-5000});
     output->write(std::span(samples).first(100));  // less than a period: not started yet
     output->write(std::span(samples).subspan(100));
+    output->drain();
+    output.reset();
+    EXPECT_EQ(read_raw_samples(capture.string()), samples);
+}
+
+TEST_F(CapturingAlsa, PlaysOnAfterARest) {
+    // Resting, drained or not yet, and written to again: nothing written
+    // is lost, and the null device, which takes everything at once, is
+    // never taken for one that holds what it was given.
+    auto output = host::AlsaOutput::open("default");
+    ASSERT_NE(output, nullptr);
+    std::vector<std::int16_t> samples(6000);
+    std::iota(samples.begin(), samples.end(), std::int16_t{-3000});
+    output->write(std::span(samples).first(2000));
+    auto fill = output->fill();
+    ASSERT_TRUE(fill.has_value());
+    EXPECT_FALSE(fill->playing);
+    output->rest();
+    output->write(std::span(samples).subspan(2000, 2000));
+    output->rest();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    output->write(std::span(samples).subspan(4000));
     output->drain();
     output.reset();
     EXPECT_EQ(read_raw_samples(capture.string()), samples);

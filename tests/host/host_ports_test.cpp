@@ -91,4 +91,45 @@ TEST_F(Ports, MutedWhileStoppedAndHeardAgainAfter) {
     EXPECT_EQ(heard().size(), 2u);
 }
 
+TEST_F(Ports, TonesLastWholeTicksHoweverLateTheProgramActs) {
+    // The program waits for each tick and sets the next token, but late
+    // by as much as a busy machine might make it: every tone and pause is
+    // still its ticks long to the sample. A write after a tick read again
+    // (a key stopping playback) is heard when it is made.
+    constexpr std::chrono::milliseconds lateness[] = {0ms, 7ms, 2ms, 15ms, 0ms, 11ms, 4ms, 18ms};
+    constexpr int ticks[] = {2, 1, 3, 1, 2, 2, 1, 1};
+    prepare();
+    auto next_tick = [&] {
+        std::uint8_t mark = ports.tick_byte();
+        while (ports.tick_byte() == mark) {
+        }
+    };
+    next_tick();
+    for (std::size_t token = 0; token < std::size(ticks); ++token) {
+        std::this_thread::sleep_for(lateness[token]);
+        if (token % 2 == 0) {
+            tone(1355);
+        } else {
+            off();
+        }
+        for (int tick = 0; tick < ticks[token]; ++tick) next_tick();
+    }
+    std::this_thread::sleep_for(10ms);
+    tone(2000);
+    ports.tick_byte();  // the same tick: waiting again
+    std::this_thread::sleep_for(20ms);
+    off();
+    auto tones = heard();
+
+    constexpr double tick_samples = 65536.0 / 1193180.0 * rate;
+    ASSERT_EQ(tones.size(), std::size(ticks) / 2 + 1);
+    for (std::size_t token = 0; token < std::size(ticks); ++token) {
+        double from = token % 2 == 0 ? tones[token / 2].start : tones[token / 2].end;
+        double to = token % 2 == 0 ? tones[token / 2].end : tones[token / 2 + 1].start;
+        EXPECT_NEAR(to - from, ticks[token] * tick_samples, 1.5) << "token " << token;
+    }
+    // The last tone started on a tick, 10 ms late, and ended 20 ms on.
+    EXPECT_GT(tones.back().end - tones.back().start, 0.015 * rate);
+}
+
 }  // namespace

@@ -18,6 +18,7 @@ struct OutputRecord {
     std::vector<std::int16_t> samples;
     std::vector<std::chrono::steady_clock::time_point> write_moments;
     int drains = 0;
+    int rests = 0;
     std::size_t samples_at_drain = 0;
     // One write, the first after this many samples, takes this long, as a
     // stalled device would.
@@ -91,6 +92,12 @@ public:
             record_->holding = false;
         }
         std::this_thread::sleep_for(stall);
+    }
+
+    void rest() override {
+        std::lock_guard lock(record_->mutex);
+        ++record_->rests;
+        record_->changed.notify_all();
     }
 
     void drain() override {

@@ -24,12 +24,16 @@ constexpr machine::SpeakerSignal silent{};
 
 // A sound over a recording output. A buffer of a second keeps the thread
 // from ever counting as behind, however busy the machine, unless a test
-// wants it behind.
+// wants it behind. The sound plays from its start (the speaker set at
+// once), so that the recording's samples are the sound's from sample 0;
+// pauses shorter than a rest keep it so.
 struct Recorded : ::testing::Test {
-    void start(int period_frames = 240, int buffer_frames = 48000, Clock::duration delay = 10ms) {
+    void start(int period_frames = 240, int buffer_frames = 48000, Clock::duration delay = 10ms,
+               machine::SpeakerSignal first = silent) {
         begin = Clock::now() + delay;
         sound = std::make_unique<SpeakerSound>(
             std::make_unique<RecordingOutput>(record, period_frames, buffer_frames), begin);
+        sound->change(first);
     }
 
     // The sample at which a change at that moment lands.
@@ -79,7 +83,7 @@ TEST_F(Recorded, ChangesLandAtTheSamplesTheirMomentsGive) {
 }
 
 TEST_F(Recorded, WritesFromItsStartAboutOncePerPeriod) {
-    start(240, 48000, 50ms);
+    start(240, 48000, 50ms, tone);
     std::this_thread::sleep_for(250ms);
     Clock::time_point before_close = Clock::now();
     sound->close();
@@ -115,13 +119,16 @@ TEST_F(Recorded, AfterDaysOfRunningStillWritesOncePerPeriod) {
 TEST_F(Recorded, FallingBehindLeavesOutWhatIsLate) {
     record->stall_after = 4800;
     record->stall = 300ms;
-    start(240, 1920);
+    // Sounding throughout, so that it does not rest after the stall.
+    start(240, 1920, 10ms, {true, 2000});
     // Past the stall, and some writes after it.
     auto writes_after_stall = [&] {
         std::lock_guard lock(record->mutex);
         return record->stall_after == SIZE_MAX && record->samples.size() > 4800 + 2400;
     };
     while (!writes_after_stall()) std::this_thread::sleep_for(10ms);
+    change(silent);
+    std::this_thread::sleep_for(20ms);
     change(tone);
     std::this_thread::sleep_for(60ms);
     change(silent);
@@ -133,8 +140,8 @@ TEST_F(Recorded, FallingBehindLeavesOutWhatIsLate) {
     EXPECT_LT(static_cast<double>(samples.size()), sample_at(before_close) - 0.2 * rate);
     // ...and the sound went on after it.
     auto tones = find_tones(std::span<const std::int16_t>(samples).subspan(4800), amplitude);
-    ASSERT_EQ(tones.size(), 1u);
-    EXPECT_NEAR(tones[0].frequency * rate, 1193180.0 / 1355, 1.0);
+    ASSERT_EQ(tones.size(), 2u);
+    EXPECT_NEAR(tones[1].frequency * rate, 1193180.0 / 1355, 1.0);
 }
 
 TEST_F(Recorded, ClosingWhileBehindLeavesOutWhatIsLate) {
@@ -160,6 +167,39 @@ TEST_F(Recorded, ClosingWhileBehindLeavesOutWhatIsLate) {
     auto loudest = std::max_element(samples.end() - 240, samples.end(),
                                     [](std::int16_t a, std::int16_t b) { return std::abs(a) < std::abs(b); });
     EXPECT_LT(std::abs(*loudest), amplitude / 40);
+}
+
+TEST_F(Recorded, RestsWhileSilentAndStartsAgainWithTheSameLatency) {
+    start();
+    change(tone);
+    std::this_thread::sleep_for(50ms);
+    change(silent);
+    // Played out, then at rest: no more writes.
+    ASSERT_TRUE(record->wait_for([&] { return record->rests == 1; }));
+    auto writes = [&] {
+        std::lock_guard lock(record->mutex);
+        return record->write_moments.size();
+    };
+    std::size_t resting_writes = writes();
+    std::size_t resting_samples = record->size();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(writes(), resting_writes);
+    sound->settle();  // at rest, settled at once
+
+    Bracket on = change(tone);
+    std::this_thread::sleep_for(30ms);
+    change(silent);
+    sound->close();
+    std::lock_guard lock(record->mutex);
+    ASSERT_GT(record->write_moments.size(), resting_writes);
+    // Started again where a change made as it started would land a latency
+    // on: the new tone lies as far into it as the start lagged the change.
+    double started = sample_at(record->write_moments[resting_writes]);
+    auto tones = find_tones(std::span<const std::int16_t>(record->samples).subspan(resting_samples), amplitude);
+    ASSERT_EQ(tones.size(), 1u);
+    double latency = sound->latency_frames();
+    EXPECT_LE(tones[0].start, latency + (on.latest - on.earliest) + 0.5);
+    EXPECT_GE(tones[0].start, latency - (started - on.earliest) - 0.5);
 }
 
 TEST_F(Recorded, SettlingWaitsUntilTheChangeIsWritten) {

@@ -6,13 +6,16 @@
 #include <chrono>
 #include <thread>
 
+#include "machine/sample_rate.h"
+
 namespace host {
 
 namespace {
 
-constexpr unsigned sample_rate = 48000;
-constexpr unsigned buffer_microseconds = 40000;
-constexpr unsigned period_microseconds = 5000;
+constexpr unsigned sample_rate = machine::default_sample_rate;
+// Periods of 10 ms: the sound thread wakes once for each.
+constexpr unsigned buffer_microseconds = 60000;
+constexpr unsigned period_microseconds = 10000;
 // How long a drain may take beyond the buffer's own length.
 constexpr std::chrono::milliseconds drain_slack{200};
 
@@ -69,6 +72,12 @@ AlsaOutput::AlsaOutput(snd_pcm_t* pcm, int period_frames, int buffer_frames)
 AlsaOutput::~AlsaOutput() { snd_pcm_close(pcm_); }
 
 void AlsaOutput::write(std::span<const std::int16_t> samples) {
+    snd_pcm_state_t state = snd_pcm_state(pcm_);
+    if (state == SND_PCM_STATE_DRAINING || state == SND_PCM_STATE_SETUP) {
+        // Resting: what it still holds is the silence it rested on.
+        snd_pcm_drop(pcm_);
+        if (snd_pcm_prepare(pcm_) < 0) return;
+    }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(buffer_microseconds);
     while (!samples.empty()) {
         snd_pcm_sframes_t written = snd_pcm_writei(pcm_, samples.data(), samples.size());
@@ -85,6 +94,27 @@ void AlsaOutput::write(std::span<const std::int16_t> samples) {
         // An underrun, or a suspended device: start again, quietly.
         if (snd_pcm_recover(pcm_, static_cast<int>(written), 1) < 0) return;
     }
+}
+
+void AlsaOutput::rest() {
+    // Not blocking: the drain goes on by itself and the device stops.
+    snd_pcm_drain(pcm_);
+}
+
+std::optional<SoundOutput::Fill> AlsaOutput::fill() {
+    snd_pcm_sframes_t available = 0;
+    snd_pcm_sframes_t delay = 0;
+    Fill fill;
+    if (snd_pcm_state(pcm_) != SND_PCM_STATE_RUNNING || snd_pcm_avail_delay(pcm_, &available, &delay) < 0) {
+        fill.at = std::chrono::steady_clock::now();
+        return fill;
+    }
+    fill.at = std::chrono::steady_clock::now();
+    // Holding nothing, it has run dry, or it takes all at once and tells
+    // nothing (the null device).
+    fill.playing = delay > 0;
+    fill.delay_frames = static_cast<int>(delay);
+    return fill;
 }
 
 void AlsaOutput::drain() {

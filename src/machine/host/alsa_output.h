@@ -9,7 +9,7 @@ typedef struct _snd_pcm snd_pcm_t;
 namespace host {
 
 // An ALSA playback device set up for the speaker's samples: a buffer of
-// about 40 ms in periods of 5 ms, playing from the first period on.
+// about 60 ms in periods of 10 ms, playing from the first period on.
 class AlsaOutput final : public SoundOutput {
 public:
     // nullptr when the device cannot be opened or will not take 48 kHz
@@ -24,6 +24,8 @@ public:
     int buffer_frames() const override { return buffer_frames_; }
     void write(std::span<const std::int16_t> samples) override;
     void drain() override;
+    void rest() override;
+    std::optional<Fill> fill() override;
 
 private:
     AlsaOutput(snd_pcm_t* pcm, int period_frames, int buffer_frames);

@@ -8,10 +8,21 @@ void HostPorts::out(std::uint16_t port, std::uint8_t value) {
     machine::SpeakerSignal before = heard();
     hardware_.write(port, value);
     idle_.ports_written();
-    tell_sound(before);
+    tell_sound(before, true);
 }
 
-std::uint8_t HostPorts::tick_byte() { return static_cast<std::uint8_t>(idle_.read_ticks() & 0xFF); }
+std::uint8_t HostPorts::tick_byte() {
+    std::uint64_t tick = idle_.read_ticks();
+    // The tick after the last one read: what the program does next, it
+    // does because of it. Another read of the same tick is waiting again.
+    if (tick == last_tick_ + 1) {
+        tick_moment_ = idle_.clock().moment_of(tick);
+    } else {
+        tick_moment_.reset();
+    }
+    last_tick_ = tick;
+    return static_cast<std::uint8_t>(tick & 0xFF);
+}
 
 void HostPorts::silence() {
     machine::SpeakerSignal before = heard();
@@ -25,11 +36,16 @@ void HostPorts::mute(bool muted) {
     tell_sound(before);
 }
 
-void HostPorts::tell_sound(machine::SpeakerSignal before) {
+void HostPorts::tell_sound(machine::SpeakerSignal before, bool by_tick) {
     // Only changes are timed: a write that leaves the wave as it was (the
     // latch command, the low byte of a count) must not restart it.
     machine::SpeakerSignal after = heard();
-    if (sound_ != nullptr && after != before) sound_->change(after);
+    if (sound_ == nullptr || after == before) return;
+    if (by_tick && tick_moment_) {
+        sound_->change(after, *tick_moment_);
+    } else {
+        sound_->change(after);
+    }
 }
 
 }  // namespace host

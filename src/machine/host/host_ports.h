@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "machine/host/idle_wait.h"
 #include "machine/host/speaker_sound.h"
@@ -29,12 +31,16 @@ public:
 
 private:
     machine::SpeakerSignal heard() const { return muted_ ? machine::SpeakerSignal{} : hardware_.signal(); }
-    void tell_sound(machine::SpeakerSignal before);
+    void tell_sound(machine::SpeakerSignal before, bool by_tick = false);
 
     IdleWait& idle_;
     SpeakerSound* sound_;
     machine::SpeakerHardware hardware_;
     bool muted_ = false;
+    std::uint64_t last_tick_ = ~std::uint64_t{0};
+    // Set while the program acts on the tick it waited for: its writes
+    // are heard at that tick's moment.
+    std::optional<std::chrono::steady_clock::time_point> tick_moment_;
 };
 
 }  // namespace host

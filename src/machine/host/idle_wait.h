@@ -51,6 +51,7 @@ public:
         if (show_) show_();
     }
     int input_fd() const { return input_fd_ ? input_fd_() : -1; }
+    const HostClock& clock() const { return clock_; }
 
 private:
     const HostClock& clock_;

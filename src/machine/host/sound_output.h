@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace host {
@@ -9,6 +11,13 @@ namespace host {
 // are written after a buffer of buffer_frames().
 class SoundOutput {
 public:
+    // How much the device holds, and when it was seen.
+    struct Fill {
+        bool playing = false;  // false: stopped, never started or run dry
+        int delay_frames = 0;  // written and not yet heard
+        std::chrono::steady_clock::time_point at;
+    };
+
     virtual ~SoundOutput() = default;
 
     virtual int period_frames() const = 0;
@@ -16,10 +25,16 @@ public:
 
     // Queues the samples for playing, waiting a bounded time for room;
     // what still finds none is dropped, so that a stalled device cannot
-    // hold the program.
+    // hold the program. Starts the device again after rest() or running
+    // dry; what a resting device still held is dropped.
     virtual void write(std::span<const std::int16_t> samples) = 0;
     // Lets what was written play out, within a bounded time, and stops.
     virtual void drain() = 0;
+    // Lets what was written play out and stops then, without waiting.
+    virtual void rest() {}
+    // Nothing when the device cannot say (it takes samples as fast as they
+    // come, say).
+    virtual std::optional<Fill> fill() { return std::nullopt; }
 };
 
 }  // namespace host

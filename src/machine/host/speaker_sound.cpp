@@ -1,9 +1,11 @@
 #include "machine/host/speaker_sound.h"
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "machine/host/left_behind.h"
@@ -19,6 +21,23 @@ constexpr std::int64_t units_per_sample = SpeakerSynth::units_per_sample;
 // However large a buffer the device grants, the sound keeps no more than
 // this behind the program.
 constexpr int longest_latency = SpeakerSynth::sample_rate / 20;
+// Silence written after the speaker falls silent before the stream rests:
+// the steps' and the DC remover's tails die out first.
+constexpr std::int64_t quiet_before_rest = SpeakerSynth::sample_rate / 4;
+
+// Following the device's clock: a second-order loop on the difference
+// between the sample the device plays and the one the timeline says it
+// should, in seconds. It settles in a few seconds, gently enough that a
+// device reporting its fill coarsely only wobbles the timeline by parts
+// per thousand of that coarseness.
+constexpr double steer_proportional = 2.0;  // per second
+constexpr double steer_integral = 1.0;      // per second squared
+// Far beyond any crystal: a device reporting more is not believed.
+constexpr double largest_drift = 0.005;
+constexpr double largest_steer = 0.01;
+// Measurements further apart than this add to the rate no more than this
+// would: after a rest, say.
+constexpr double longest_measure_gap = 0.1;  // seconds
 
 std::int64_t floor_divide(std::int64_t value, std::int64_t by) {
     std::int64_t quotient = value / by;
@@ -31,16 +50,24 @@ std::int64_t floor_divide(std::int64_t value, std::int64_t by) {
 // it gone.
 class SpeakerSound::Render {
 public:
-    Render(std::unique_ptr<SoundOutput> output, Clock::time_point start)
+    Render(std::unique_ptr<SoundOutput> output, Clock::time_point start, std::shared_ptr<SoundTimer> timer)
         : output_(std::move(output)),
+          timer_(timer ? std::move(timer) : std::make_shared<SteadyTimer>()),
           start_(start),
           period_frames_(output_->period_frames()),
           buffer_frames_(output_->buffer_frames()),
           latency_frames_(std::clamp(buffer_frames_ - period_frames_, period_frames_,
-                                     std::max(longest_latency, period_frames_))) {}
+                                     std::max(longest_latency, period_frames_))),
+          latency_(std::chrono::nanoseconds(static_cast<std::int64_t>(latency_frames_) * nanoseconds_per_second /
+                                            SpeakerSynth::sample_rate)),
+          grace_frames_(std::max(latency_frames_ - 3 * period_frames_, 0)),
+          grace_(std::chrono::nanoseconds(static_cast<std::int64_t>(grace_frames_) * nanoseconds_per_second /
+                                          SpeakerSynth::sample_rate)),
+          anchor_time_(start),
+          anchor_units_(latency_frames_ * units_per_sample) {}
 
     int latency_frames() const { return latency_frames_; }
-    void change(machine::SpeakerSignal signal);
+    void change(machine::SpeakerSignal signal, std::optional<Clock::time_point> moment);
     void settle();
     void begin_close();
     // Whether the thread ended by the deadline; if not, it gives up as soon
@@ -54,17 +81,29 @@ private:
         machine::SpeakerSignal signal;
     };
 
+    // The timeline: where a moment lands in the sound, a fixed latency
+    // after the sample the device plays at that moment. Only the thread
+    // moves it, under the mutex, and never by a jump.
     std::int64_t units_at(Clock::time_point moment) const;
     Clock::time_point moment_of(std::int64_t sample) const;
+    // Turns the timeline's rate toward the device's clock, from what the
+    // device held at a moment when position samples had been written.
+    void steer(const SoundOutput::Fill& fill, std::int64_t position);
 
     std::unique_ptr<SoundOutput> output_;
+    std::shared_ptr<SoundTimer> timer_;
     Clock::time_point start_;
     int period_frames_;
     int buffer_frames_;
     int latency_frames_;
+    std::chrono::nanoseconds latency_;
+    // How late a change may come after the moment that caused it: the
+    // thread takes as final only what lies this far before now. The rest
+    // of the latency is the thread's own room to wake late.
+    int grace_frames_;
+    std::chrono::nanoseconds grace_;
 
     std::mutex mutex_;
-    std::condition_variable wake_;     // the thread: closing
     std::condition_variable written_;  // settle, close: samples written, the thread done
     std::vector<Change> pending_;
     bool closing_ = false;
@@ -72,53 +111,85 @@ private:
     std::int64_t written_through_ = 0;  // samples
     bool finished_ = false;
     bool given_up_ = false;  // nobody waits any more: nothing more to write or drain
+    bool resting_ = true;    // the stream stopped, the speaker silent
+    std::int64_t earliest_change_ = 0;  // units: what the thread took as final, or the last change
+
+    Clock::time_point anchor_time_;
+    std::int64_t anchor_units_;
+    double drift_ = 0.0;      // the timeline's rate less 1, as steered now
+    double frequency_ = 0.0;  // the device's clock against ours, less 1, as learnt
+    std::optional<Clock::time_point> last_measured_;
 };
 
 std::int64_t SpeakerSound::Render::units_at(Clock::time_point moment) const {
-    std::int64_t nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(moment - start_).count();
+    std::int64_t nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(moment - anchor_time_).count();
     std::int64_t seconds = floor_divide(nanoseconds, nanoseconds_per_second);
     std::int64_t rest = nanoseconds - seconds * nanoseconds_per_second;
-    return seconds * SpeakerSynth::units_per_second + rest * SpeakerSynth::units_per_second / nanoseconds_per_second +
-           latency_frames_ * units_per_sample;
+    std::int64_t elapsed =
+        seconds * SpeakerSynth::units_per_second + rest * SpeakerSynth::units_per_second / nanoseconds_per_second;
+    return anchor_units_ + elapsed + std::llround(static_cast<double>(elapsed) * drift_);
 }
 
 SpeakerSound::Clock::time_point SpeakerSound::Render::moment_of(std::int64_t sample) const {
-    std::int64_t since_start = sample - latency_frames_;
+    auto elapsed =
+        static_cast<std::int64_t>(std::ceil(static_cast<double>(sample * units_per_sample - anchor_units_) / (1.0 + drift_)));
     // In whole seconds first: in nanoseconds at once, the product would
     // overflow after two days.
-    std::int64_t seconds = floor_divide(since_start, SpeakerSynth::sample_rate);
-    std::int64_t rest = since_start - seconds * SpeakerSynth::sample_rate;
-    std::int64_t nanoseconds = seconds * nanoseconds_per_second +
-                               (rest * nanoseconds_per_second + SpeakerSynth::sample_rate - 1) / SpeakerSynth::sample_rate;
-    return start_ + std::chrono::nanoseconds(nanoseconds);
+    std::int64_t seconds = floor_divide(elapsed, SpeakerSynth::units_per_second);
+    std::int64_t rest = elapsed - seconds * SpeakerSynth::units_per_second;
+    std::int64_t nanoseconds =
+        seconds * nanoseconds_per_second +
+        (rest * nanoseconds_per_second + SpeakerSynth::units_per_second - 1) / SpeakerSynth::units_per_second;
+    return anchor_time_ + std::chrono::nanoseconds(nanoseconds);
 }
 
-void SpeakerSound::Render::change(machine::SpeakerSignal signal) {
+void SpeakerSound::Render::steer(const SoundOutput::Fill& fill, std::int64_t position) {
+    double playing = static_cast<double>(position - fill.delay_frames);
+    double due = static_cast<double>(units_at(fill.at)) / units_per_sample - latency_frames_;
+    double ahead = (playing - due) / SpeakerSynth::sample_rate;  // seconds
+    // More than the whole latency off is no clock's doing: a device that
+    // misreports, or one that ran dry and is being refilled.
+    if (std::abs(ahead) > std::chrono::duration<double>(latency_).count()) return;
+    if (last_measured_) {
+        double gap = std::min(std::chrono::duration<double>(fill.at - *last_measured_).count(), longest_measure_gap);
+        frequency_ = std::clamp(frequency_ + steer_integral * ahead * std::max(gap, 0.0), -largest_drift, largest_drift);
+    }
+    last_measured_ = fill.at;
+    Clock::time_point now = timer_->now();
+    anchor_units_ = units_at(now);
+    anchor_time_ = now;
+    drift_ = std::clamp(frequency_ + steer_proportional * ahead, -largest_steer, largest_steer);
+}
+
+void SpeakerSound::Render::change(machine::SpeakerSignal signal, std::optional<Clock::time_point> moment) {
     std::lock_guard lock(mutex_);
     if (closing_) return;
     // The clock is read under the lock the thread reads it under: no change
     // can land before what the thread already took as final.
-    pending_.push_back({units_at(Clock::now()), signal});
+    Clock::time_point now = timer_->now();
+    Clock::time_point at = moment && *moment <= now && now - *moment <= grace_ ? *moment : now;
+    earliest_change_ = std::max(units_at(at), earliest_change_);
+    pending_.push_back({earliest_change_, signal});
+    if (resting_) timer_->wake();
 }
 
 void SpeakerSound::Render::settle() {
     std::unique_lock lock(mutex_);
     // A period on, so that the last step has come to rest.
-    std::int64_t through = floor_divide(units_at(Clock::now()), units_per_sample) + period_frames_;
+    std::int64_t through = floor_divide(units_at(timer_->now()), units_per_sample) + period_frames_;
     auto bound = std::chrono::microseconds(
         static_cast<std::int64_t>(buffer_frames_ + period_frames_) * 1000000 / SpeakerSynth::sample_rate);
-    written_.wait_for(lock, bound, [&] { return finished_ || written_through_ >= through; });
+    written_.wait_for(lock, bound,
+                      [&] { return finished_ || (resting_ && pending_.empty()) || written_through_ >= through; });
 }
 
 void SpeakerSound::Render::begin_close() {
-    {
-        std::lock_guard lock(mutex_);
-        if (closing_) return;
-        closing_ = true;
-        // Two periods after the last change, so that the sound ends at rest.
-        close_at_ = units_at(Clock::now()) + (SpeakerSynth::lookahead + 2 * period_frames_) * units_per_sample;
-    }
-    wake_.notify_all();
+    std::lock_guard lock(mutex_);
+    if (closing_) return;
+    closing_ = true;
+    // Two periods after the last change, so that the sound ends at rest.
+    close_at_ = units_at(timer_->now()) + (SpeakerSynth::lookahead + 2 * period_frames_) * units_per_sample;
+    timer_->wake();
 }
 
 bool SpeakerSound::Render::wait_until_finished(Clock::time_point deadline) {
@@ -132,16 +203,42 @@ void SpeakerSound::Render::run() {
     SpeakerSynth synth;
     std::vector<std::int16_t> samples(static_cast<std::size_t>(buffer_frames_));
     std::vector<Change> taken;
+    machine::SpeakerSignal heard{};
+    std::int64_t quiet_from = 0;  // samples: the speaker silent since
+    bool started_before = false;
     std::unique_lock lock(mutex_);
-    wake_.wait_until(lock, start_, [&] { return closing_; });
+    while (!closing_ && timer_->now() < start_) timer_->sleep_until(lock, start_);
     for (;;) {
         bool last = closing_;
-        std::int64_t now_at = units_at(Clock::now());
-        std::int64_t final_at = last ? close_at_ : now_at;
+        if (resting_ && pending_.empty()) {
+            if (last) break;
+            timer_->sleep_until(lock, Clock::time_point::max());
+            continue;
+        }
+        std::int64_t now_at = units_at(timer_->now());
+        std::int64_t final_at = last ? close_at_ : now_at - grace_frames_ * units_per_sample;
+        earliest_change_ = std::max(earliest_change_, final_at);
+        bool starting = resting_;
+        resting_ = false;
         taken.swap(pending_);
         lock.unlock();
 
-        for (const Change& taken_change : taken) synth.change(taken_change.at, taken_change.signal);
+        std::optional<SoundOutput::Fill> fill = starting ? std::nullopt : output_->fill();
+        if ((starting && started_before) || (fill && !fill->playing)) {
+            // Started again, or run dry: the device gets the latency's worth
+            // at once, so that what comes next lands as it would have. What
+            // is left out meanwhile was silence or too late already. (The
+            // first start plays from sample 0, the sound's start.)
+            std::int64_t from = floor_divide(now_at, units_per_sample) - latency_frames_;
+            if (from > synth.position()) synth.skip(from - synth.position());
+        }
+        started_before = true;
+        for (const Change& taken_change : taken) {
+            synth.change(taken_change.at, taken_change.signal);
+            heard = taken_change.signal;
+            quiet_from = floor_divide(taken_change.at, units_per_sample) + SpeakerSynth::lookahead;
+        }
+        bool any_change = !taken.empty();
         taken.clear();
         std::int64_t ready = floor_divide(final_at, units_per_sample) - SpeakerSynth::lookahead - synth.position();
         std::int64_t behind = floor_divide(now_at, units_per_sample) - SpeakerSynth::lookahead - synth.position();
@@ -161,17 +258,30 @@ void SpeakerSound::Render::run() {
             output_->write(part);
             ready -= static_cast<std::int64_t>(count);
         }
+        // Long silent, nothing to come: the stream stops once played out.
+        bool rest = !last && !any_change && !heard.sounding && synth.position() >= quiet_from + quiet_before_rest;
+        if (rest) output_->rest();
+        std::int64_t was_written = written_through_;
 
         lock.lock();
+        if (fill && fill->playing) steer(*fill, was_written);
         written_through_ = synth.position();
         written_.notify_all();
         // Back from an output that held us past every wait: it is not
         // asked for anything more.
         if (given_up_) return;
         if (last) break;
+        if (rest) {
+            if (pending_.empty()) {
+                resting_ = true;
+                last_measured_.reset();
+            }
+            continue;
+        }
         // Asleep until another period is final.
-        Clock::time_point next = moment_of(synth.position() + SpeakerSynth::lookahead + period_frames_);
-        wake_.wait_until(lock, next, [&] { return closing_; });
+        Clock::time_point next =
+            moment_of(synth.position() + SpeakerSynth::lookahead + grace_frames_ + period_frames_);
+        while (!closing_ && timer_->now() < next) timer_->sleep_until(lock, next);
     }
     lock.unlock();
     output_->drain();
@@ -180,8 +290,9 @@ void SpeakerSound::Render::run() {
     written_.notify_all();
 }
 
-SpeakerSound::SpeakerSound(std::unique_ptr<SoundOutput> output, Clock::time_point start)
-    : render_(std::make_shared<Render>(std::move(output), start)) {
+SpeakerSound::SpeakerSound(std::unique_ptr<SoundOutput> output, Clock::time_point start,
+                           std::shared_ptr<SoundTimer> timer)
+    : render_(std::make_shared<Render>(std::move(output), start, std::move(timer))) {
     SignalsBlocked blocked;
     thread_ = std::thread([render = render_] { render->run(); });
 }
@@ -190,7 +301,9 @@ SpeakerSound::~SpeakerSound() { close(); }
 
 int SpeakerSound::latency_frames() const { return render_->latency_frames(); }
 
-void SpeakerSound::change(machine::SpeakerSignal signal) { render_->change(signal); }
+void SpeakerSound::change(machine::SpeakerSignal signal) { render_->change(signal, std::nullopt); }
+
+void SpeakerSound::change(machine::SpeakerSignal signal, Clock::time_point moment) { render_->change(signal, moment); }
 
 void SpeakerSound::settle() { render_->settle(); }
 

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "machine/host/sound_output.h"
+#include "machine/host/sound_timer.h"
 #include "machine/speaker_hardware.h"
 
 namespace host {
@@ -12,7 +13,9 @@ namespace host {
 // The speaker heard: every change of the speaker's signal lands in the
 // sound at the sample its moment gives, a fixed latency later, so that a
 // tone lasts exactly as long as it was held. A thread of its own renders
-// the samples as they become final and writes them to the output.
+// the samples as they become final and writes them to the output, paced
+// by the device's own clock where it tells how much it holds, and rests
+// while the speaker is silent.
 class SpeakerSound {
 public:
     using Clock = std::chrono::steady_clock;
@@ -24,13 +27,19 @@ public:
 
     // Sound from start on: a change at that moment lands at the output's
     // sample latency_frames(), and the thread writes nothing before it.
-    SpeakerSound(std::unique_ptr<SoundOutput> output, Clock::time_point start);
+    // The thread keeps time by timer; the steady clock without one.
+    SpeakerSound(std::unique_ptr<SoundOutput> output, Clock::time_point start,
+                 std::shared_ptr<SoundTimer> timer = nullptr);
     ~SpeakerSound();  // closes within usual_close_bound
     SpeakerSound(const SpeakerSound&) = delete;
     SpeakerSound& operator=(const SpeakerSound&) = delete;
 
     // The speaker is now signal.
     void change(machine::SpeakerSignal signal);
+    // The speaker became signal at moment, which caused the change: heard
+    // at that moment's sample when it is at most the latency ago (and not
+    // yet final), else now.
+    void change(machine::SpeakerSignal signal, Clock::time_point moment);
     // Returns once the changes so far have reached the output (or after a
     // bounded wait): before the process stops, say.
     void settle();

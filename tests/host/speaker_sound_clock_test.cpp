@@ -1,0 +1,114 @@
+// The sound over a sound card whose clock runs off the host's, in
+// simulated time: hours of sound in seconds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "drifting_output.h"
+#include "machine/host/speaker_sound.h"
+#include "simulated_timer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using host::SpeakerSound;
+using Clock = SpeakerSound::Clock;
+
+constexpr machine::SpeakerSignal tone{true, 1355};
+constexpr machine::SpeakerSignal silent{};
+
+struct Drifting : ::testing::TestWithParam<double> {
+    Drifting() {
+        output = std::make_unique<DriftingOutput>(record, timer, GetParam(), epoch, 480, 2880);
+        sound = std::make_unique<SpeakerSound>(std::move(output), epoch, timer);
+        latency = sound->latency_frames() / 48000.0;
+    }
+    ~Drifting() override {
+        // The thread ends by itself when closed; it sleeps on the test's
+        // time no more.
+        sound->begin_close();
+        timer->wake();
+        sound->close();
+    }
+
+    double seconds(Clock::time_point moment) const { return std::chrono::duration<double>(moment - epoch).count(); }
+    void advance_to(Clock::duration since_epoch) {
+        now = epoch + since_epoch;
+        timer->advance(now);
+    }
+    void change(machine::SpeakerSignal signal) {
+        sound->change(signal);
+        if (changes.empty() || changes.back().starts != signal.sounding) changes.push_back({signal.sounding, seconds(now)});
+    }
+    // Every change heard once, each a latency after it was made, give or
+    // take 2 ms.
+    void expect_heard_in_time() {
+        ASSERT_EQ(record->edges.size(), changes.size());
+        double worst = 0;
+        for (std::size_t i = 0; i < changes.size(); ++i) {
+            ASSERT_EQ(record->edges[i].starts, changes[i].starts) << i;
+            double off = record->edges[i].heard - changes[i].heard - latency;
+            if (std::abs(off) > std::abs(worst)) worst = off;
+        }
+        EXPECT_LT(std::abs(worst), 0.002) << "the latency was off by " << worst * 1000 << " ms";
+        std::printf("worst %.3f ms\n", worst * 1000);
+    }
+
+    Clock::time_point epoch = Clock::now();
+    Clock::time_point now = epoch;
+    std::shared_ptr<SimulatedTimer> timer = std::make_shared<SimulatedTimer>(epoch);
+    std::shared_ptr<DeviceRecord> record = std::make_shared<DeviceRecord>();
+    std::unique_ptr<DriftingOutput> output;
+    std::unique_ptr<SpeakerSound> sound;
+    double latency = 0;
+    std::vector<DeviceRecord::Edge> changes;
+};
+
+TEST_P(Drifting, AnHourOfTonesKeepsItsLatency) {
+    // Tones of a second with short pauses, too short for the stream to
+    // rest: it plays throughout.
+    for (int second = 0; second < 3600; ++second) {
+        advance_to(std::chrono::seconds(second));
+        change(tone);
+        advance_to(std::chrono::seconds(second) + 900ms);
+        change(silent);
+    }
+    advance_to(3601s);
+    EXPECT_EQ(record->underruns, 0);
+    EXPECT_EQ(record->overflows, 0);
+    EXPECT_EQ(record->rests, 1);
+    expect_heard_in_time();
+}
+
+TEST_P(Drifting, AnHourAtRestThenATune) {
+    // A tune, an hour at a prompt, and another tune: the thread sleeps
+    // through the hour and the second tune lands as the first did.
+    for (int round = 0; round < 2; ++round) {
+        auto from = std::chrono::seconds(round * 3700);
+        for (int token = 0; token < 200; ++token) {
+            advance_to(from + token * 55ms);
+            change(token % 4 == 3 ? silent : tone);
+        }
+        advance_to(from + 200 * 55ms);
+        change(silent);
+        advance_to(from + 20s);
+        if (round == 0) {
+            long sleeps_before = timer->sleeps();
+            advance_to(from + 3690s);
+            EXPECT_LE(timer->sleeps() - sleeps_before, 1) << "the thread woke at the prompt";
+        }
+    }
+    EXPECT_EQ(record->underruns, 0);
+    EXPECT_EQ(record->overflows, 0);
+    EXPECT_EQ(record->loud_dropped, 0);
+    EXPECT_EQ(record->rests, 2);
+    expect_heard_in_time();
+}
+
+INSTANTIATE_TEST_SUITE_P(CardClocks, Drifting, ::testing::Values(200.0, -200.0, 2000.0, -2000.0),
+                         [](const ::testing::TestParamInfo<double>& card) {
+                             return (card.param < 0 ? "Slow" : "Fast") + std::to_string(std::lround(std::abs(card.param))) + "ppm";
+                         });
+
+}  // namespace
