@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "machine/cell_screen.h"
-#include "machine/drive_c.h"
+#include "machine/drive/drive_c.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"
 #include "machine/standard_streams.h"

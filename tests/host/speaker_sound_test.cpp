@@ -6,7 +6,7 @@
 #include <cmath>
 #include <thread>
 
-#include "machine/host/speaker_synth.h"
+#include "machine/speaker/speaker_synth.h"
 #include "in_child.h"
 #include "recording_output.h"
 #include "tone_segments.h"

@@ -10,7 +10,7 @@
 
 #include "drive_fixture.h"
 #include "machine/dos_services.h"
-#include "machine/drive_c.h"
+#include "machine/drive/drive_c.h"
 #include "machine/virtual/virtual_keyboard.h"
 
 namespace {

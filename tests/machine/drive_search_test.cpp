@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/dos_date_time.h"
+#include "machine/drive/dos_date_time.h"
 #include "machine/dos_services.h"
 #include "services/dos_text.h"
 #include "drive_fixture.h"

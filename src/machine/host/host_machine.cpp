@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "machine/cell_screen.h"
-#include "machine/drive_c.h"
+#include "machine/drive/drive_c.h"
 #include "machine/exit_status.h"
 #include "machine/host/alsa_output.h"
 #include "machine/host/crash_guard.h"

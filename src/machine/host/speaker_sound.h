@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "machine/host/sound_output.h"
-#include "machine/speaker_hardware.h"
+#include "machine/speaker/speaker_hardware.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "machine/directory_search.h"
+#include "machine/drive/directory_search.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,10 +7,10 @@
 #include <limits>
 
 #include "machine/dos_services.h"
-#include "machine/host_directory.h"
-#include "machine/host_errors.h"
-#include "machine/padded_name.h"
-#include "machine/path_lookup.h"
+#include "machine/drive/host_directory.h"
+#include "machine/drive/host_errors.h"
+#include "machine/drive/padded_name.h"
+#include "machine/drive/path_lookup.h"
 
 namespace machine {
 

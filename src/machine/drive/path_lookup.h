@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "machine/dos_result.h"
-#include "machine/pending_events.h"
+#include "machine/drive/pending_events.h"
 #include "machine/unique_fd.h"
 
 namespace machine {

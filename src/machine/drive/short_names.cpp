@@ -1,4 +1,4 @@
-#include "machine/short_names.h"
+#include "machine/drive/short_names.h"
 
 #include <map>
 #include <optional>
@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "machine/dos_names.h"
-#include "machine/padded_name.h"
+#include "machine/drive/padded_name.h"
 #include "machine/utf8.h"
 
 namespace machine {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "machine/host/band_limited_step.h"
+#include "machine/speaker/band_limited_step.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "machine/host_directory.h"
+#include "machine/drive/host_directory.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <memory>
 
-#include "machine/host_errors.h"
-#include "machine/short_names.h"
+#include "machine/drive/host_errors.h"
+#include "machine/drive/short_names.h"
 
 namespace machine {
 

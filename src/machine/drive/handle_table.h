@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "machine/character_devices.h"
+#include "machine/drive/character_devices.h"
 #include "machine/unique_fd.h"
 
 namespace machine {

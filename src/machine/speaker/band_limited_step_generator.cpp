@@ -3,7 +3,7 @@
 // Run by the build; usage: band_limited_step_generator OUTPUT
 #include <cstdio>
 
-#include "machine/host/band_limited_step_formula.h"
+#include "machine/speaker/band_limited_step_formula.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -1,4 +1,4 @@
-#include "machine/host/band_limited_step.h"
+#include "machine/speaker/band_limited_step.h"
 
 #include <cstddef>
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/pending_events.h"
+#include "machine/drive/pending_events.h"
 
 namespace machine {
 

@@ -1,4 +1,4 @@
-#include "machine/character_devices.h"
+#include "machine/drive/character_devices.h"
 
 namespace machine {
 

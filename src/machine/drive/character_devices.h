@@ -5,7 +5,7 @@
 #include <span>
 
 #include "machine/keyboard.h"
-#include "machine/padded_name.h"
+#include "machine/drive/padded_name.h"
 
 namespace machine {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "machine/dos_result.h"
-#include "machine/padded_name.h"
-#include "machine/pending_events.h"
+#include "machine/drive/padded_name.h"
+#include "machine/drive/pending_events.h"
 
 namespace machine {
 

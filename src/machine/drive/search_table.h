@@ -4,7 +4,7 @@
 #include <deque>
 #include <vector>
 
-#include "machine/directory_search.h"
+#include "machine/drive/directory_search.h"
 #include "machine/dos_services.h"
 
 namespace machine {

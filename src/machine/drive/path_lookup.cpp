@@ -1,4 +1,4 @@
-#include "machine/path_lookup.h"
+#include "machine/drive/path_lookup.h"
 
 #include <fcntl.h>
 
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "machine/dos_names.h"
-#include "machine/host_directory.h"
-#include "machine/host_errors.h"
+#include "machine/drive/host_directory.h"
+#include "machine/drive/host_errors.h"
 
 namespace machine {
 

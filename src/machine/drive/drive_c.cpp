@@ -1,4 +1,4 @@
-#include "machine/drive_c.h"
+#include "machine/drive/drive_c.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,11 +10,11 @@
 #include <limits>
 #include <utility>
 
-#include "machine/directory_search.h"
-#include "machine/host_directory.h"
-#include "machine/host_errors.h"
-#include "machine/padded_name.h"
-#include "machine/path_lookup.h"
+#include "machine/drive/directory_search.h"
+#include "machine/drive/host_directory.h"
+#include "machine/drive/host_errors.h"
+#include "machine/drive/padded_name.h"
+#include "machine/drive/path_lookup.h"
 
 namespace machine {
 

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/dos_date_time.h"
+#include "machine/drive/dos_date_time.h"
 #include "machine/dos_result.h"
-#include "machine/pending_events.h"
+#include "machine/drive/pending_events.h"
 
 namespace machine {
 

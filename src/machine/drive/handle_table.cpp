@@ -1,4 +1,4 @@
-#include "machine/handle_table.h"
+#include "machine/drive/handle_table.h"
 
 #include <algorithm>
 #include <limits>

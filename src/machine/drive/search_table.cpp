@@ -1,4 +1,4 @@
-#include "machine/search_table.h"
+#include "machine/drive/search_table.h"
 
 #include <algorithm>
 
