@@ -1,4 +1,5 @@
 #include "machine/drive/drive_c.h"
+#include "machine/drive/character_devices.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "machine/drive/character_devices.h"
+#include "machine/drive/console_input.h"
 #include "machine/dos_services.h"
 #include "machine/drive/handle_table.h"
 #include "machine/drive/held_directory.h"
