@@ -13,6 +13,7 @@
 #include "machine/cell_screen.h"
 #include "machine/drive/drive_c.h"
 #include "machine/exit_status.h"
+#include "machine/no_keyboard.h"
 #include "machine/host/alsa_output.h"
 #include "machine/host/crash_guard.h"
 #include "machine/host/held_stderr.h"
@@ -69,7 +70,7 @@ public:
           sound_(start_sound(std::move(sound))),
           ports_(idle_, sound_.get()),
           screen_(std::make_unique<machine::CellScreen>(detached_columns, detached_rows)),
-          keyboard_(std::make_unique<NoKeyboard>()) {
+          keyboard_(std::make_unique<machine::NoKeyboard>()) {
         dos_.emplace(std::move(drive), *keyboard_, drive_events_);
         idle_.on_rest([this] { streams_.flush_output(); });
         idle_.on_input([] { return 0; });
