@@ -26,10 +26,12 @@
 #include "machine/host/speaker_sound.h"
 #include "machine/host/start_directory.h"
 #include "machine/host/terminal.h"
+#include "machine/host/terminal_encoding.h"
 #include "machine/host/terminal_foreground.h"
 #include "machine/host/terminal_growth.h"
 #include "machine/host/terminal_keyboard.h"
 #include "machine/host/terminal_screen.h"
+#include "machine/host/terminal_size.h"
 
 namespace host {
 
