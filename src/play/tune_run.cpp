@@ -2,7 +2,7 @@
 
 #include "music/music_file.h"
 #include "services/dos_text.h"
-#include "services/float_rules.h"
+#include "services/checked_arithmetic.h"
 #include "sound/player.h"
 
 namespace play {

@@ -6,7 +6,7 @@
 
 #include "machine/io_ports.h"
 #include "services/dos_text.h"
-#include "services/float_rules.h"
+#include "services/checked_arithmetic.h"
 #include "services/number_text.h"
 #include "services/rounding.h"
 #include "services/text_operations.h"

@@ -1,4 +1,4 @@
-#include "services/float_rules.h"
+#include "services/checked_arithmetic.h"
 
 #include <cfenv>
 #include <cmath>

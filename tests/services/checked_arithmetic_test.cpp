@@ -1,4 +1,4 @@
-#include "services/float_rules.h"
+#include "services/checked_arithmetic.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace {
 using services::FailureNumber;
 using testing_support::failure_of;
 
-TEST(FloatRules, DivisionByZeroAndInvalidDivisions) {
+TEST(CheckedArithmetic, DivisionByZeroAndInvalidDivisions) {
     EXPECT_EQ(failure_of([] { services::checked_divide(1193180, 0); }), FailureNumber::DivisionByZero);
     EXPECT_EQ(failure_of([] { services::checked_divide(-1, -0.0); }), FailureNumber::DivisionByZero);
     EXPECT_EQ(failure_of([] { services::checked_divide(0, 0); }), FailureNumber::Overflow);
@@ -22,7 +22,7 @@ TEST(FloatRules, DivisionByZeroAndInvalidDivisions) {
     EXPECT_EQ(services::checked_divide(1e-300, 1e300), 0.0) << "underflow is no failure";
 }
 
-TEST(FloatRules, OverflowedOrInvalidResultsAreOverflow) {
+TEST(CheckedArithmetic, OverflowedOrInvalidResultsAreOverflow) {
     constexpr double big = std::numeric_limits<double>::max();
     EXPECT_EQ(failure_of([&] { services::checked_result(big * 2); }), FailureNumber::Overflow);
     EXPECT_EQ(failure_of([] { services::checked_result(std::numeric_limits<double>::quiet_NaN()); }),
@@ -31,7 +31,7 @@ TEST(FloatRules, OverflowedOrInvalidResultsAreOverflow) {
               std::numeric_limits<double>::denorm_min());
 }
 
-TEST(FloatRules, EstablishingTheEnvironmentRestoresRoundingToNearest) {
+TEST(CheckedArithmetic, EstablishingTheEnvironmentRestoresRoundingToNearest) {
     std::fesetround(FE_TOWARDZERO);
     services::establish_float_environment();
     EXPECT_EQ(std::fegetround(), FE_TONEAREST);
