@@ -61,10 +61,12 @@ private:
     SignalWatch& signals_;
 };
 
-class HostPc final : public HostMachine, private SignalActions {
+// The host machine as its parts, built and wired together.
+class AssembledHostMachine final : public HostMachine, private SignalActions {
 public:
     // Without a terminal: the screen is only memory and no key ever comes.
-    HostPc(machine::HeldDirectory drive, std::unique_ptr<SignalWatch> signals, std::unique_ptr<SoundOutput> sound)
+    AssembledHostMachine(machine::HeldDirectory drive, std::unique_ptr<SignalWatch> signals,
+                         std::unique_ptr<SoundOutput> sound)
         : signals_(std::move(signals)),
           drive_events_(*signals_),
           idle_(clock_, *signals_),
@@ -79,8 +81,8 @@ public:
         signals_->set_actions(this);
     }
 
-    HostPc(machine::HeldDirectory drive, std::unique_ptr<SignalWatch> signals, std::unique_ptr<SoundOutput> sound,
-           std::unique_ptr<Terminal> terminal, TerminalSize size)
+    AssembledHostMachine(machine::HeldDirectory drive, std::unique_ptr<SignalWatch> signals,
+                         std::unique_ptr<SoundOutput> sound, std::unique_ptr<Terminal> terminal, TerminalSize size)
         : signals_(std::move(signals)),
           drive_events_(*signals_),
           idle_(clock_, *signals_),
@@ -116,7 +118,7 @@ public:
         signals_->set_actions(this);
     }
 
-    ~HostPc() override {
+    ~AssembledHostMachine() override {
         signals_->set_actions(nullptr);
         finish(false);
         // A signal that came while the run was ending still ends it with
@@ -238,7 +240,7 @@ std::unique_ptr<HostMachine> HostMachine::start(std::string& problem) {
     if (!drive) return nullptr;
     if (isatty(0) != 1 && isatty(1) != 1) {
         std::unique_ptr<SoundOutput> sound = open_sound(*signals);
-        return std::make_unique<HostPc>(std::move(*drive), std::move(signals), std::move(sound));
+        return std::make_unique<AssembledHostMachine>(std::move(*drive), std::move(signals), std::move(sound));
     }
 
     // The controlling terminal, not standard output: with either stream
@@ -278,8 +280,8 @@ std::unique_ptr<HostMachine> HostMachine::start(std::string& problem) {
     choose_terminal_encoding();
     std::unique_ptr<Terminal> terminal = Terminal::open(tty, problem);
     if (!terminal) return nullptr;
-    return std::make_unique<HostPc>(std::move(*drive), std::move(signals), std::move(sound), std::move(terminal),
-                                    size);
+    return std::make_unique<AssembledHostMachine>(std::move(*drive), std::move(signals), std::move(sound),
+                                                  std::move(terminal), size);
 }
 
 }  // namespace host
