@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "machine/io_ports.h"
-#include "services/dos_text.h"
 #include "services/checked_arithmetic.h"
+#include "services/dos_text.h"
 #include "services/number_text.h"
 #include "services/rounding.h"
 #include "services/text_operations.h"

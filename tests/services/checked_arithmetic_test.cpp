@@ -5,8 +5,8 @@
 #include <cfenv>
 #include <limits>
 
-#include "services/failure.h"
 #include "failure_of.h"
+#include "services/failure.h"
 
 namespace {
 

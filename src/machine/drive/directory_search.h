@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/drive/dos_date_time.h"
 #include "machine/dos_result.h"
+#include "machine/drive/dos_date_time.h"
 #include "machine/drive/pending_events.h"
 
 namespace machine {

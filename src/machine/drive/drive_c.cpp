@@ -1,5 +1,4 @@
 #include "machine/drive/drive_c.h"
-#include "machine/drive/character_devices.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +10,7 @@
 #include <limits>
 #include <utility>
 
+#include "machine/drive/character_devices.h"
 #include "machine/drive/directory_search.h"
 #include "machine/drive/host_directory.h"
 #include "machine/drive/host_errors.h"

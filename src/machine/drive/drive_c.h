@@ -2,13 +2,13 @@
 
 #include <filesystem>
 
-#include "machine/drive/console_input.h"
 #include "machine/dos_services.h"
+#include "machine/drive/console_input.h"
 #include "machine/drive/handle_table.h"
 #include "machine/drive/held_directory.h"
-#include "machine/keyboard.h"
 #include "machine/drive/pending_events.h"
 #include "machine/drive/search_table.h"
+#include "machine/keyboard.h"
 #include "machine/unique_fd.h"
 
 namespace machine {

@@ -4,8 +4,8 @@
 #include <deque>
 #include <vector>
 
-#include "machine/drive/directory_search.h"
 #include "machine/dos_services.h"
+#include "machine/drive/directory_search.h"
 
 namespace machine {
 

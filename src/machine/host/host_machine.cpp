@@ -13,7 +13,6 @@
 #include "machine/cell_screen.h"
 #include "machine/drive/drive_c.h"
 #include "machine/exit_status.h"
-#include "machine/no_keyboard.h"
 #include "machine/host/alsa_output.h"
 #include "machine/host/crash_guard.h"
 #include "machine/host/held_stderr.h"
@@ -32,6 +31,7 @@
 #include "machine/host/terminal_keyboard.h"
 #include "machine/host/terminal_screen.h"
 #include "machine/host/terminal_size.h"
+#include "machine/no_keyboard.h"
 
 namespace host {
 

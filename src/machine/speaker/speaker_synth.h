@@ -6,9 +6,9 @@
 #include <span>
 #include <vector>
 
-#include "machine/speaker/band_limited_step.h"
 #include "machine/io_ports.h"
 #include "machine/sample_rate.h"
+#include "machine/speaker/band_limited_step.h"
 #include "machine/speaker/speaker_hardware.h"
 
 namespace host {
