@@ -3,8 +3,8 @@
 // first sound pays now that the build makes it.
 #include <benchmark/benchmark.h>
 
-#include "machine/host/band_limited_step.h"
-#include "machine/host/band_limited_step_formula.h"
+#include "machine/speaker/band_limited_step.h"
+#include "machine/speaker/band_limited_step_formula.h"
 
 namespace {
 

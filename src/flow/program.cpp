@@ -2,8 +2,8 @@
 
 #include "flow/directory_listing.h"
 #include "music/music_file.h"
+#include "services/checked_arithmetic.h"
 #include "services/dos_text.h"
-#include "services/float_rules.h"
 #include "services/line_input.h"
 #include "services/program_end.h"
 #include "services/text_operations.h"

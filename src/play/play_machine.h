@@ -8,22 +8,14 @@
 #include <string_view>
 
 #include "machine/cell_screen.h"
-#include "machine/drive_c.h"
+#include "machine/drive/drive_c.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"
+#include "machine/no_keyboard.h"
 #include "machine/standard_streams.h"
 #include "play/tick_ports.h"
 
 namespace play {
-
-// No key ever comes: a tune plays to its end.
-class NoKeyboard : public machine::Keyboard {
-public:
-    bool key_waiting() override { return false; }
-    machine::KeyEvent take_key() override { throw std::logic_error("no keyboard to wait for"); }
-    void wait_key() override { throw std::logic_error("no keyboard to wait for"); }
-    bool attached() const override { return false; }
-};
 
 // Standard output as a file: the program's messages, of which the last
 // few hundred bytes are kept to say how a run ended.
@@ -75,7 +67,7 @@ public:
 private:
     TuneDirectory directory_;
     machine::CellScreen screen_{80, 25};
-    NoKeyboard keyboard_;
+    machine::NoKeyboard keyboard_;  // no key ever comes: a tune plays to its end
     MessageStreams streams_;
     TickPorts ports_;
     machine::DriveC drive_;

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "machine/speaker_hardware.h"
+#include "machine/speaker/speaker_hardware.h"
 #include "sound/note_table.h"
 
 namespace play {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "machine/host/speaker_synth.h"
+#include "machine/speaker/speaker_synth.h"
 #include "play/sample_sink.h"
 #include "play/speaker_listener.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "machine/speaker_hardware.h"
+#include "machine/speaker/speaker_hardware.h"
 
 namespace play {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "machine/io_ports.h"
-#include "machine/speaker_hardware.h"
+#include "machine/speaker/speaker_hardware.h"
 #include "play/speaker_listener.h"
 
 namespace play {

@@ -1,8 +1,8 @@
 #include "play/tune_run.h"
 
 #include "music/music_file.h"
+#include "services/checked_arithmetic.h"
 #include "services/dos_text.h"
-#include "services/float_rules.h"
 #include "sound/player.h"
 
 namespace play {

@@ -57,11 +57,11 @@ void Console::write_bytes(std::string_view bytes) {
     if (state_.stdout_redirected) {
         write_to_stream(bytes);
     } else {
-        write_screen_bytes(bytes);
+        write_bytes_on_screen(bytes);
     }
 }
 
-void Console::write_screen_bytes(std::string_view bytes) {
+void Console::write_bytes_on_screen(std::string_view bytes) {
     while (!bytes.empty()) {
         auto control = std::find_if(bytes.begin(), bytes.end(),
                                     [](char b) { return is_control(static_cast<std::uint8_t>(b)); });
@@ -81,7 +81,7 @@ void Console::end_line() {
         write_to_stream("\r");
         return;
     }
-    end_screen_line();
+    end_line_on_screen();
 }
 
 void Console::write_to_stream(std::string_view bytes) {
@@ -107,7 +107,7 @@ void Console::write_to_stream(std::string_view bytes) {
 
 void Console::write_printable_run(std::string_view run) {
     while (!run.empty()) {
-        if (state_.column > state_.width) end_screen_line();
+        if (state_.column > state_.width) end_line_on_screen();
         auto room = static_cast<std::size_t>(state_.width - state_.column + 1);
         auto count = std::min(room, run.size());
         machine_.screen.put(state_.row, state_.column, run.substr(0, count), attribute);
@@ -125,7 +125,7 @@ void Console::write_byte(std::uint8_t byte) {
             } while ((state_.column - 1) % 8 != 0);
             break;
         case line_feed:
-        case carriage_return: end_screen_line(); break;
+        case carriage_return: end_line_on_screen(); break;
         case home_byte:
             state_.row = state_.window_top;
             state_.column = 1;
@@ -157,7 +157,7 @@ void Console::write_byte(std::uint8_t byte) {
     }
 }
 
-void Console::end_screen_line() {
+void Console::end_line_on_screen() {
     state_.column = 1;
     if (state_.row == state_.rows) state_.row = state_.window_bottom;
     if (state_.row == state_.window_bottom) {
@@ -190,7 +190,7 @@ std::int16_t Console::cursor_column() const {
     return static_cast<std::int16_t>(state_.stdout_redirected ? state_.stream_column : state_.column);
 }
 
-void Console::put_cursor(int row, int column) {
+void Console::set_cursor_unchecked(int row, int column) {
     state_.row = std::clamp(row, 1, state_.rows);
     state_.column = std::clamp(column, 1, state_.width);
 }

@@ -31,8 +31,8 @@ public:
 
     // Output to the screen even when standard output is redirected: the line
     // editor shows what is typed there.
-    void write_screen_bytes(std::string_view bytes);
-    void end_screen_line();
+    void write_bytes_on_screen(std::string_view bytes);
+    void end_line_on_screen();
 
     std::int16_t cursor_row() const;
     std::int16_t cursor_column() const;
@@ -41,7 +41,7 @@ public:
     // The cursor to a cell of the screen, any row, without the checks of
     // set_cursor: for the line editor, which goes only to cells its text
     // stands on.
-    void put_cursor(int row, int column);
+    void set_cursor_unchecked(int row, int column);
 
     // A waiting key as text: empty, one byte, or 0 and the scan code.
     std::string poll_key();

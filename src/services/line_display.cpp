@@ -12,12 +12,12 @@ void LineDisplay::follow(const LineEditor& editor, const Edit& edit) {
         // the screen already.
         std::size_t from = *edit.changed_from;
         Cell start = cell_of(from);
-        console_.put_cursor(start.row, start.column);
+        console_.set_cursor_unchecked(start.row, start.column);
         const std::string& text = editor.text();
         std::string tail = text.substr(from);
         // Blanks over what a longer text left behind.
         if (edit.old_length > text.size()) tail.append(edit.old_length - text.size(), ' ');
-        console_.write_screen_bytes(tail);
+        console_.write_bytes_on_screen(tail);
         at_ = std::max(text.size(), edit.old_length);
     }
     place_cursor(editor);
@@ -38,12 +38,12 @@ void LineDisplay::hide_cursor() {
 void LineDisplay::end_line() {
     // Writing the rest of the text again and coming back to the cursor would
     // leave the screen as it is: only the line end shows.
-    if (shown_) console_.end_screen_line();
+    if (shown_) console_.end_line_on_screen();
 }
 
 void LineDisplay::pass_text_end(const LineEditor& editor) {
     if (!shown_) return;
-    console_.write_screen_bytes(std::string_view(editor.text()).substr(editor.index()));
+    console_.write_bytes_on_screen(std::string_view(editor.text()).substr(editor.index()));
     at_ = editor.text().size();
 }
 
@@ -75,15 +75,15 @@ void LineDisplay::place_cursor(const LineEditor& editor) {
     }
     Cell cell = cell_of(index);
     if (on_screen(cell)) {
-        console_.put_cursor(cell.row, cell.column);
+        console_.set_cursor_unchecked(cell.row, cell.column);
         at_ = index;
         return;
     }
     // Only the cell after the last one of the bottom row can be missing:
     // step onto it as the text itself would, by writing the byte before it.
     Cell before = cell_of(index - 1);
-    console_.put_cursor(before.row, before.column);
-    console_.write_screen_bytes(std::string_view(editor.text()).substr(index - 1, 1));
+    console_.set_cursor_unchecked(before.row, before.column);
+    console_.write_bytes_on_screen(std::string_view(editor.text()).substr(index - 1, 1));
     at_ = index;
     wrap_onto_next_row(editor);
 }
@@ -94,8 +94,8 @@ void LineDisplay::wrap_onto_next_row(const LineEditor& editor) {
     // scrolls if need be, and the cursor comes back onto that cell.
     std::size_t index = editor.index();
     const std::string& text = editor.text();
-    console_.write_screen_bytes(index < text.size() ? std::string_view(text).substr(index, 1) : " ");
-    console_.put_cursor(console_.state().row, 1);
+    console_.write_bytes_on_screen(index < text.size() ? std::string_view(text).substr(index, 1) : " ");
+    console_.set_cursor_unchecked(console_.state().row, 1);
 }
 
 }  // namespace services

@@ -160,13 +160,13 @@ std::uint32_t TextFileInput::lines_read(int number) const {
     return lines_read_[static_cast<std::size_t>(number)];
 }
 
-InputChannel& TextFileInput::open_channel(int number) {
+InputChannel& TextFileInput::channel_numbered(int number) {
     if (number < 1 || number > highest_channel || !channels_[number]) bad_number();
     return *channels_[number];
 }
 
 std::string TextFileInput::read_file_line(int number) {
-    InputChannel& channel = open_channel(number);
+    InputChannel& channel = channel_numbered(number);
     auto byte = next_byte(channel, dos_);
     if (!byte) raise_failure(FailureNumber::InputPastEndOfFile);
     // Counted once the line has begun: a line that fails to be read is the
@@ -197,7 +197,7 @@ std::string TextFileInput::read_file_line(int number) {
 }
 
 std::int16_t TextFileInput::at_end_of_file(int number) {
-    InputChannel& channel = open_channel(number);
+    InputChannel& channel = channel_numbered(number);
     if (!channel.data_may_remain) return -1;
     if (!next_byte(channel, dos_)) return -1;
     put_back_byte(channel);

@@ -53,7 +53,8 @@ public:
 private:
     static constexpr int highest_channel = 255;
 
-    InputChannel& open_channel(int number);
+    // The open channel a number names; a bad file number when none is open.
+    InputChannel& channel_numbered(int number);
     void create_channel(std::string qualified_name, int number, std::uint16_t handle);
     void close(std::unique_ptr<InputChannel> channel);
 

@@ -22,14 +22,14 @@ namespace {
 bool is_digit(int code) { return code >= '0' && code <= '9'; }
 bool is_pause(std::int16_t divisor) { return divisor == 0 || divisor == 1; }
 
-void print_line(PlayerContext& p, std::string_view text) { p.console.print_text(text, true); }
+void print_line(PlayerContext& player, std::string_view text) { player.console.print_text(text, true); }
 
-void prepare(PlayerContext& p) {
-    print_line(p, {});
-    p.console.print_text("Настраивается PC-динамик для подачи звука... "_cp866, false);
-    p.speaker.speaker_prepare();
-    print_line(p, "Готово."_cp866);
-    print_line(p, "Начинается воспроизведение звука."_cp866);
+void prepare(PlayerContext& player) {
+    print_line(player, {});
+    player.console.print_text("Настраивается PC-динамик для подачи звука... "_cp866, false);
+    player.speaker.speaker_prepare();
+    print_line(player, "Готово."_cp866);
+    print_line(player, "Начинается воспроизведение звука."_cp866);
 }
 
 // The first variable of that name, case and all; none when no variable
@@ -45,78 +45,77 @@ const music::Variable* find_variable(const music::VariableTable& variables, std:
 // to sound, 0 and 1 are pauses. False for a token that is neither, with its
 // message printed. An empty token has no first character: that failure is
 // raised.
-bool set_token(PlayerContext& p, std::string_view token) {
+bool set_token(PlayerContext& player, std::string_view token) {
     int code = services::first_code(token);
     if (is_digit(code)) {
-        p.current_divisor = services::round_to_int16(services::read_number(token));
-        if (is_pause(p.current_divisor)) {
-            p.speaker.speaker_off();
+        player.current_divisor = services::round_to_int16(services::read_number(token));
+        if (is_pause(player.current_divisor)) {
+            player.speaker.speaker_off();
         } else {
-            p.speaker.speaker_tone(p.current_divisor);
+            player.speaker.speaker_tone(player.current_divisor);
         }
         return true;
     }
     if (music::is_latin_letter(code)) {
-        const music::Variable* variable = find_variable(p.variables, token);
+        const music::Variable* variable = find_variable(player.variables, token);
         if (variable == nullptr) {
-            print_line(p, music::bad_command_message);
+            print_line(player, music::bad_command_message);
             return false;
         }
         if (is_pause(variable->value)) {
-            p.current_divisor = 0;
-            p.speaker.speaker_off();
+            player.current_divisor = 0;
+            player.speaker.speaker_off();
         } else {
-            p.current_divisor = variable->value;
-            p.speaker.speaker_tone(p.current_divisor);
+            player.current_divisor = variable->value;
+            player.speaker.speaker_tone(player.current_divisor);
         }
         return true;
     }
-    p.files.close_channel(music::music_channel);
-    print_line(p, music::bad_command_message);
+    player.files.close_channel(music::music_channel);
+    print_line(player, music::bad_command_message);
     return false;
 }
 
 // Keeps the token sounding until the tick byte moves on, redrawing the
 // status meanwhile. True when a key (consumed) stopped playback.
-bool hold_token(PlayerContext& p) {
-    const std::uint8_t tick_mark = p.speaker.read_tick_byte();
-    while (p.speaker.read_tick_byte() == tick_mark) {
-        if (!p.console.poll_key().empty()) return true;
-        draw_status(p.console, p.speaker, p.notes, p.current_divisor);
+bool hold_token(PlayerContext& player) {
+    const std::uint8_t tick_mark = player.speaker.read_tick_byte();
+    while (player.speaker.read_tick_byte() == tick_mark) {
+        if (!player.console.poll_key().empty()) return true;
+        draw_status(player.console, player.speaker, player.notes, player.current_divisor);
     }
     return false;
 }
 
-void stop(PlayerContext& p) {
-    p.files.close_channel(music::music_channel);
-    p.speaker.speaker_off();
-    print_line(p, {});
-    print_line(p, services::join_texts("Подача звука окончена."_cp866, services::spaces(10)));
-    print_line(p, {});
+void stop(PlayerContext& player) {
+    player.files.close_channel(music::music_channel);
+    player.speaker.speaker_off();
+    print_line(player, {});
+    print_line(player, services::join_texts("Подача звука окончена."_cp866, services::spaces(10)));
+    print_line(player, {});
 }
 
 }  // namespace
 
-PlayOutcome play_music_file(PlayerContext context) {
-    PlayerContext& p = context;
-    prepare(p);
+PlayOutcome play_music_file(PlayerContext player) {
+    prepare(player);
     // The speaker is never silenced between tokens or lines: equal divisors
     // in a row sound as one longer tone.
-    while (p.files.at_end_of_file(music::music_channel) == 0) {
-        std::string line = p.files.read_file_line(music::music_channel);
-        if (!music::split_music_line(line, p.tokens)) {
-            print_line(p, music::bad_command_message);
+    while (player.files.at_end_of_file(music::music_channel) == 0) {
+        std::string line = player.files.read_file_line(music::music_channel);
+        if (!music::split_music_line(line, player.tokens)) {
+            print_line(player, music::bad_command_message);
             return PlayOutcome::BadCommand;
         }
-        for (const std::string& token : p.tokens.tokens) {
-            if (!set_token(p, token)) return PlayOutcome::BadCommand;
-            if (hold_token(p)) {
-                stop(p);
+        for (const std::string& token : player.tokens.tokens) {
+            if (!set_token(player, token)) return PlayOutcome::BadCommand;
+            if (hold_token(player)) {
+                stop(player);
                 return PlayOutcome::Stopped;
             }
         }
     }
-    stop(p);
+    stop(player);
     return PlayOutcome::Stopped;
 }
 

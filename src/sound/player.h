@@ -34,6 +34,6 @@ struct PlayerContext {
 // message printed and the speaker left as it was, for the dialogue to end
 // the program. Failures (an empty token, a number out of range, a failing
 // read) are raised for the dialogue to route.
-PlayOutcome play_music_file(PlayerContext context);
+PlayOutcome play_music_file(PlayerContext player);
 
 }  // namespace sound

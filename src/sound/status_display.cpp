@@ -1,12 +1,13 @@
 #include "sound/status_display.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "machine/io_ports.h"
+#include "services/checked_arithmetic.h"
 #include "services/dos_text.h"
-#include "services/float_rules.h"
 #include "services/number_text.h"
 #include "services/rounding.h"
 #include "services/text_operations.h"
@@ -40,19 +41,19 @@ std::string padded_row(const services::Console& console, std::string_view text, 
 }
 
 struct FoundNote {
-    int row = 0;
-    int octave = 0;
+    int row;
+    int octave;
 };
 
 // The first reference note, by rows and within a row by octaves, whose
-// divisor is this one; row 0 when there is none.
-FoundNote find_note(const NoteTable& notes, std::int16_t divisor) {
+// divisor is this one; none when no note has it.
+std::optional<FoundNote> find_note(const NoteTable& notes, std::int16_t divisor) {
     for (int row = 1; row <= NoteTable::row_count; ++row) {
         for (int octave = lowest_octave; octave <= highest_octave; ++octave) {
-            if (note_divisor(notes, row, octave) == divisor) return {row, octave};
+            if (note_divisor(notes, row, octave) == divisor) return FoundNote{row, octave};
         }
     }
-    return {};
+    return std::nullopt;
 }
 
 // The first row's text for a divisor that sounds: its frequency in whole
@@ -89,9 +90,8 @@ void draw_status(services::Console& console, SpeakerPorts& speaker, const NoteTa
         print_blank_rows(console);
     } else {
         console.print_text(frequency_row(console, current_divisor), true);
-        FoundNote note = find_note(notes, current_divisor);
-        if (note.row != 0) {
-            print_note_rows(console, notes, note);
+        if (std::optional<FoundNote> note = find_note(notes, current_divisor)) {
+            print_note_rows(console, notes, *note);
         } else {
             print_blank_rows(console);
         }

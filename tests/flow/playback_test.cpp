@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "flow/program.h"
-#include "machine/speaker_hardware.h"
+#include "machine/speaker/speaker_hardware.h"
 #include "machine/utf8.h"
 #include "machine/virtual/virtual_machine.h"
 

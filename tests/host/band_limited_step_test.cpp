@@ -1,11 +1,11 @@
-#include "machine/host/band_limited_step.h"
+#include "machine/speaker/band_limited_step.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
 
-#include "machine/host/band_limited_step_formula.h"
+#include "machine/speaker/band_limited_step_formula.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "machine/host/speaker_synth.h"
+#include "machine/speaker/speaker_synth.h"
 #include "recording_output.h"
 #include "tone_segments.h"
 

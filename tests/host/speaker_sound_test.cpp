@@ -6,8 +6,8 @@
 #include <cmath>
 #include <thread>
 
-#include "machine/host/speaker_synth.h"
 #include "in_child.h"
+#include "machine/speaker/speaker_synth.h"
 #include "recording_output.h"
 #include "tone_segments.h"
 

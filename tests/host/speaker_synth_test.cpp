@@ -1,4 +1,4 @@
-#include "machine/host/speaker_synth.h"
+#include "machine/speaker/speaker_synth.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "machine/dos_date_time.h"
+#include "machine/drive/dos_date_time.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "drive_fixture.h"
-#include "machine/drive_c.h"
-#include "machine/pending_events.h"
+#include "machine/drive/drive_c.h"
+#include "machine/drive/pending_events.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 
 #include <array>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "drive_fixture.h"
 #include "machine/dos_services.h"
-#include "machine/drive_c.h"
+#include "machine/drive/drive_c.h"
+#include "machine/no_keyboard.h"
 #include "machine/virtual/virtual_keyboard.h"
 
 namespace {
@@ -180,17 +180,8 @@ TEST_F(DriveOpen, WaitsForEveryByteAReadFromConAsksFor) {
     EXPECT_THROW(dos().read_file(handle.value(), two), vm::NoMoreKeys) << "waits for a second key";
 }
 
-// The keyboard of a run with no terminal at all: no key can ever come.
-class NoKeyboardAtAll : public machine::Keyboard {
-public:
-    bool key_waiting() override { return false; }
-    machine::KeyEvent take_key() override { throw std::logic_error("no keyboard to wait for"); }
-    void wait_key() override { throw std::logic_error("no keyboard to wait for"); }
-    bool attached() const override { return false; }
-};
-
 TEST_F(DriveOpen, ConWithoutAKeyboardHasEnded) {
-    NoKeyboardAtAll keyboard;
+    machine::NoKeyboard keyboard;
     machine::DriveC drive(root(), keyboard);
     auto handle = drive.open_file("CON", 0);
     ASSERT_TRUE(handle.ok());

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "machine/dos_date_time.h"
-#include "machine/dos_services.h"
-#include "services/dos_text.h"
 #include "drive_fixture.h"
+#include "machine/dos_services.h"
+#include "machine/drive/dos_date_time.h"
+#include "services/dos_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "machine/host_errors.h"
+#include "machine/drive/host_errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "machine/padded_name.h"
+#include "machine/drive/padded_name.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "machine/short_names.h"
+#include "machine/drive/short_names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "machine/speaker_hardware.h"
+#include "machine/speaker/speaker_hardware.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "machine/cell_screen.h"
-#include "machine/drive_c.h"
+#include "machine/drive/drive_c.h"
 #include "machine/exit_status.h"
 #include "machine/host/alsa_output.h"
 #include "machine/host/crash_guard.h"
@@ -25,10 +25,13 @@
 #include "machine/host/speaker_sound.h"
 #include "machine/host/start_directory.h"
 #include "machine/host/terminal.h"
+#include "machine/host/terminal_encoding.h"
 #include "machine/host/terminal_foreground.h"
 #include "machine/host/terminal_growth.h"
 #include "machine/host/terminal_keyboard.h"
 #include "machine/host/terminal_screen.h"
+#include "machine/host/terminal_size.h"
+#include "machine/no_keyboard.h"
 
 namespace host {
 
@@ -58,10 +61,12 @@ private:
     SignalWatch& signals_;
 };
 
-class HostPc final : public HostMachine, private SignalActions {
+// The host machine as its parts, built and wired together.
+class AssembledHostMachine final : public HostMachine, private SignalActions {
 public:
     // Without a terminal: the screen is only memory and no key ever comes.
-    HostPc(machine::HeldDirectory drive, std::unique_ptr<SignalWatch> signals, std::unique_ptr<SoundOutput> sound)
+    AssembledHostMachine(machine::HeldDirectory drive, std::unique_ptr<SignalWatch> signals,
+                         std::unique_ptr<SoundOutput> sound)
         : signals_(std::move(signals)),
           drive_events_(*signals_),
           idle_(clock_, *signals_),
@@ -69,15 +74,15 @@ public:
           sound_(start_sound(std::move(sound))),
           ports_(idle_, sound_.get()),
           screen_(std::make_unique<machine::CellScreen>(detached_columns, detached_rows)),
-          keyboard_(std::make_unique<NoKeyboard>()) {
+          keyboard_(std::make_unique<machine::NoKeyboard>()) {
         dos_.emplace(std::move(drive), *keyboard_, drive_events_);
         idle_.on_rest([this] { streams_.flush_output(); });
         idle_.on_input([] { return 0; });
         signals_->set_actions(this);
     }
 
-    HostPc(machine::HeldDirectory drive, std::unique_ptr<SignalWatch> signals, std::unique_ptr<SoundOutput> sound,
-           std::unique_ptr<Terminal> terminal, TerminalSize size)
+    AssembledHostMachine(machine::HeldDirectory drive, std::unique_ptr<SignalWatch> signals,
+                         std::unique_ptr<SoundOutput> sound, std::unique_ptr<Terminal> terminal, TerminalSize size)
         : signals_(std::move(signals)),
           drive_events_(*signals_),
           idle_(clock_, *signals_),
@@ -113,7 +118,7 @@ public:
         signals_->set_actions(this);
     }
 
-    ~HostPc() override {
+    ~AssembledHostMachine() override {
         signals_->set_actions(nullptr);
         finish(false);
         // A signal that came while the run was ending still ends it with
@@ -235,7 +240,7 @@ std::unique_ptr<HostMachine> HostMachine::start(std::string& problem) {
     if (!drive) return nullptr;
     if (isatty(0) != 1 && isatty(1) != 1) {
         std::unique_ptr<SoundOutput> sound = open_sound(*signals);
-        return std::make_unique<HostPc>(std::move(*drive), std::move(signals), std::move(sound));
+        return std::make_unique<AssembledHostMachine>(std::move(*drive), std::move(signals), std::move(sound));
     }
 
     // The controlling terminal, not standard output: with either stream
@@ -275,8 +280,8 @@ std::unique_ptr<HostMachine> HostMachine::start(std::string& problem) {
     choose_terminal_encoding();
     std::unique_ptr<Terminal> terminal = Terminal::open(tty, problem);
     if (!terminal) return nullptr;
-    return std::make_unique<HostPc>(std::move(*drive), std::move(signals), std::move(sound), std::move(terminal),
-                                    size);
+    return std::make_unique<AssembledHostMachine>(std::move(*drive), std::move(signals), std::move(sound),
+                                                  std::move(terminal), size);
 }
 
 }  // namespace host

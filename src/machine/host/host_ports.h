@@ -7,7 +7,7 @@
 #include "machine/host/idle_wait.h"
 #include "machine/host/speaker_sound.h"
 #include "machine/io_ports.h"
-#include "machine/speaker_hardware.h"
+#include "machine/speaker/speaker_hardware.h"
 
 namespace host {
 

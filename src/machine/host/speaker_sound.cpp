@@ -10,7 +10,7 @@
 
 #include "machine/host/left_behind.h"
 #include "machine/host/signals_blocked.h"
-#include "machine/host/speaker_synth.h"
+#include "machine/speaker/speaker_synth.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 
 #include "machine/host/sound_output.h"
 #include "machine/host/sound_timer.h"
-#include "machine/speaker_hardware.h"
+#include "machine/speaker/speaker_hardware.h"
 
 namespace host {
 

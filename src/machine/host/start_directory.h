@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "machine/held_directory.h"
+#include "machine/drive/held_directory.h"
 
 namespace host {
 

@@ -1,14 +1,12 @@
 #include "machine/host/terminal.h"
 
 #include <curses.h>
-#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <term.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,7 +18,6 @@ namespace host {
 namespace {
 
 constexpr int escape_delay_ms = 25;  // a lone Esc comes this late; sequences arrive faster
-constexpr int max_side = 255;
 // Terminal cursor styles (DECSCUSR): the PC's cursors blink.
 constexpr int blinking_block_style = 1;
 constexpr int blinking_underline_style = 3;
@@ -37,12 +34,6 @@ bool usable(const char* capability) { return capability != nullptr && capability
 const char* capability(const char* name) {
     const char* value = tigetstr(const_cast<char*>(name));
     return usable(value) ? value : nullptr;
-}
-
-int env_size(const char* name) {
-    const char* text = std::getenv(name);
-    if (text == nullptr) return 0;
-    return std::atoi(text);
 }
 
 std::string expanding;
@@ -66,29 +57,6 @@ std::string move_to(int row, int column) {
 }
 
 }  // namespace
-
-TerminalSize terminal_size(int tty_fd) {
-    // (term.h takes the names columns and lines for itself.)
-    winsize size{};
-    int width = 0;
-    int height = 0;
-    if (ioctl(tty_fd, TIOCGWINSZ, &size) == 0) {
-        width = size.ws_col;
-        height = size.ws_row;
-    }
-    if (width <= 0 || height <= 0) {
-        width = env_size("COLUMNS");
-        height = env_size("LINES");
-    }
-    if (width <= 0 || height <= 0) return {};
-    return {std::min(width, max_side), std::min(height, max_side)};
-}
-
-void choose_terminal_encoding() {
-    // Only the character type: numbers and messages stay the program's own.
-    std::setlocale(LC_CTYPE, "");
-    if (std::strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") == 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-}
 
 std::unique_ptr<Terminal> Terminal::open(int tty_fd, std::string& problem) {
     std::FILE* file = fdopen(tty_fd, "r+");
@@ -148,28 +116,37 @@ bool Terminal::start(std::string& problem) {
     static bool registered = false;
     if (!registered) registered = std::atexit(close_at_exit) == 0;
 
+    stay_on_shell_screen();
+    set_screen_modes();
+    open_key_input();
+    arm_crash_guard();
+    return true;
+}
+
+void Terminal::stay_on_shell_screen() {
     // The program shares the screen with the shell as a PC did: no
     // alternate screen. Curses has queued the switch to it already; let
     // that out, switch back at once, and empty both strings so that curses
     // never switches again (not at the end, not after a suspension).
     char* enter_alternate = tigetstr("smcup");
     char* leave_alternate = tigetstr("rmcup");
-    if (usable(enter_alternate) && *enter_alternate != '\0') {
-        doupdate();
-        if (usable(leave_alternate)) {
-            send(expand(leave_alternate));
-            leave_alternate[0] = '\0';
-        }
-        enter_alternate[0] = '\0';
-        // Curses has just cleared the alternate screen and homed the cursor
-        // there; do the same on the screen we stay on, so that both agree.
-        if (usable(clear_screen)) {
-            send(expand(clear_screen));
-        } else {
-            clearok(curscr, TRUE);
-        }
+    if (!usable(enter_alternate) || *enter_alternate == '\0') return;
+    doupdate();
+    if (usable(leave_alternate)) {
+        send(expand(leave_alternate));
+        leave_alternate[0] = '\0';
     }
+    enter_alternate[0] = '\0';
+    // Curses has just cleared the alternate screen and homed the cursor
+    // there; do the same on the screen we stay on, so that both agree.
+    if (usable(clear_screen)) {
+        send(expand(clear_screen));
+    } else {
+        clearok(curscr, TRUE);
+    }
+}
 
+void Terminal::set_screen_modes() {
     raw();  // Ctrl-C, Ctrl-Z, Ctrl-S, Ctrl-Q and Ctrl-\ are keys of the program
     noecho();
     nonl();
@@ -185,7 +162,9 @@ bool Terminal::start(std::string& problem) {
     if (has_colors()) start_color();
     set_shape_ = capability("Ss");
     reset_shape_ = capability("Se");
+}
 
+void Terminal::open_key_input() {
     input_ = newpad(1, 1);
     keypad(input_, TRUE);
     nodelay(input_, TRUE);
@@ -204,8 +183,6 @@ bool Terminal::start(std::string& problem) {
         }
         if (key_defined(extra.xterm_sequence) == 0) define_key(extra.xterm_sequence, extra.code);
     }
-    arm_crash_guard();
-    return true;
 }
 
 void Terminal::arm_crash_guard() {

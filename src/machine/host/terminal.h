@@ -66,7 +66,15 @@ public:
 
 private:
     Terminal(int fd, std::FILE* file) : fd_(fd), file_(file) {}
+    // Curses started on the terminal, in the steps below; false with the
+    // reason in problem when it cannot be.
     bool start(std::string& problem);
+    // Undoes curses' switch to the alternate screen, for good.
+    void stay_on_shell_screen();
+    // Raw keys, no echo, no scrolling; colours and the cursor styles found.
+    void set_screen_modes();
+    // The pad keys are read through, with the program's own key sequences.
+    void open_key_input();
     void give_back(const machine::CellPosition* cursor);
     std::string leave_at(const machine::CellPosition& cursor) const;
     void arm_crash_guard();
@@ -84,17 +92,5 @@ private:
     bool open_ = false;
     bool suspended_ = false;
 };
-
-// The terminal's text mode: its size, each side at most 255. Nothing is
-// sent to the terminal to find it out.
-struct TerminalSize {
-    int columns = 80;
-    int rows = 25;
-};
-TerminalSize terminal_size(int tty_fd);
-
-// Picks the locale's character encoding for the terminal; a plain C or
-// POSIX locale is taken as UTF-8, which is what terminals speak today.
-void choose_terminal_encoding();
 
 }  // namespace host

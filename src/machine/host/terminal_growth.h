@@ -1,7 +1,7 @@
 #pragma once
 
 #include "machine/host/signal_watch.h"
-#include "machine/host/terminal.h"
+#include "machine/host/terminal_size.h"
 
 namespace host {
 

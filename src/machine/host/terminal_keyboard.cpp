@@ -81,8 +81,4 @@ machine::KeyEvent TerminalKeyboard::take_key() {
 
 void TerminalKeyboard::wait_key() { wait_for_key(); }
 
-machine::KeyEvent NoKeyboard::take_key() { throw std::runtime_error("no keyboard"); }
-
-void NoKeyboard::wait_key() { throw std::runtime_error("no keyboard"); }
-
 }  // namespace host

@@ -36,13 +36,4 @@ private:
     std::deque<machine::KeyEvent> keys_;
 };
 
-// The keyboard when there is no console: nothing can ever be typed.
-class NoKeyboard : public machine::Keyboard {
-public:
-    bool key_waiting() override { return false; }
-    machine::KeyEvent take_key() override;
-    void wait_key() override;
-    bool attached() const override { return false; }
-};
-
 }  // namespace host

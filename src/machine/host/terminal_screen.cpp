@@ -94,7 +94,7 @@ void TerminalScreen::bell() {
 void TerminalScreen::redraw() {
     redraw_ = true;
     changed_ = true;
-    shown_shape_ = -1;
+    shown_shape_.reset();
     clearok(curscr, TRUE);
 }
 
@@ -145,9 +145,9 @@ void TerminalScreen::refresh() {
     if (drawing) {
         // The cursor is not seen travelling over the screen. Curses sends
         // the cells only at doupdate, so hiding it here comes first.
-        if (shown_shape_ != static_cast<int>(machine::CursorShape::Hidden)) {
+        if (shown_shape_ != machine::CursorShape::Hidden) {
             terminal_.show_cursor(machine::CursorShape::Hidden);
-            shown_shape_ = static_cast<int>(machine::CursorShape::Hidden);
+            shown_shape_ = machine::CursorShape::Hidden;
         }
         terminal_.set_fault_cursor(below_text());
     }
@@ -160,9 +160,9 @@ void TerminalScreen::refresh() {
     }
     wnoutrefresh(stdscr);
     doupdate();
-    int shape = static_cast<int>(cells_.cursor_shape());
+    machine::CursorShape shape = cells_.cursor_shape();
     if (shape != shown_shape_) {
-        terminal_.show_cursor(cells_.cursor_shape());
+        terminal_.show_cursor(shape);
         shown_shape_ = shape;
     }
     changed_ = false;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -71,7 +72,7 @@ private:
     std::string sent_bytes_;     // what curses has been given
     bool changed_ = true;
     bool redraw_ = false;
-    int shown_shape_ = -1;  // the CursorShape last shown; -1 when not known
+    std::optional<machine::CursorShape> shown_shape_;  // the shape last shown; none when not known
     std::chrono::steady_clock::time_point last_refresh_{};
 };
 

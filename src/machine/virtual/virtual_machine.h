@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "machine/cell_screen.h"
-#include "machine/drive_c.h"
+#include "machine/drive/drive_c.h"
 #include "machine/machine.h"
 #include "machine/virtual/virtual_clock.h"
 #include "machine/virtual/virtual_keyboard.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "machine/io_ports.h"
-#include "machine/speaker_hardware.h"
+#include "machine/speaker/speaker_hardware.h"
 #include "machine/virtual/virtual_clock.h"
 
 namespace vm {

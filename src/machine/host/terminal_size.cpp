@@ -1,0 +1,38 @@
+#include "machine/host/terminal_size.h"
+
+#include <sys/ioctl.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace host {
+
+namespace {
+
+constexpr int max_side = 255;
+
+int env_size(const char* name) {
+    const char* text = std::getenv(name);
+    if (text == nullptr) return 0;
+    return std::atoi(text);
+}
+
+}  // namespace
+
+TerminalSize terminal_size(int tty_fd) {
+    winsize size{};
+    int width = 0;
+    int height = 0;
+    if (ioctl(tty_fd, TIOCGWINSZ, &size) == 0) {
+        width = size.ws_col;
+        height = size.ws_row;
+    }
+    if (width <= 0 || height <= 0) {
+        width = env_size("COLUMNS");
+        height = env_size("LINES");
+    }
+    if (width <= 0 || height <= 0) return {};
+    return {std::min(width, max_side), std::min(height, max_side)};
+}
+
+}  // namespace host

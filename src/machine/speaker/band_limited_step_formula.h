@@ -1,0 +1,12 @@
+#pragma once
+
+#include "machine/speaker/band_limited_step.h"
+
+namespace host {
+
+// The band-limited step's rows worked out from the filter itself (some
+// 550,000 sines and cosines): what the build tables once, so that the
+// program never has to.
+BandLimitedStep::Rows band_limited_step_rows();
+
+}  // namespace host

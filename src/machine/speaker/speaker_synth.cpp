@@ -1,0 +1,139 @@
+#include "machine/speaker/speaker_synth.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace host {
+
+// The live sound keeps its timing to the unit.
+static_assert(SpeakerSynth::units_per_sample == 59659 && SpeakerSynth::units_per_clock == 2400);
+static_assert(SpeakerSynth::least_divisor == 60);
+
+SpeakerSynth::SpeakerSynth(float amplitude, int rate)
+    : timing_(rate),
+      least_divisor_(timing_.least_divisor()),
+      amplitude_(amplitude),
+      deltas_(margin + chunk + BandLimitedStep::width + 1, 0.0) {}
+
+void SpeakerSynth::change(std::int64_t at, machine::SpeakerSignal signal) {
+    at = std::max(at, horizon_);
+    if (!changes_.empty()) at = std::max(at, changes_.back().at);
+    changes_.push_back({at, signal});
+}
+
+void SpeakerSynth::render(std::span<std::int16_t> samples) {
+    while (!samples.empty()) {
+        std::size_t count = std::min(samples.size(), chunk);
+        render_chunk(samples.first(count));
+        samples = samples.subspan(count);
+    }
+}
+
+void SpeakerSynth::render_chunk(std::span<std::int16_t> samples) {
+    auto count = static_cast<std::int64_t>(samples.size());
+    advance((position_ + count + lookahead) * timing_.units_per_sample, true);
+    // Whatever the steps put before the first sample is already part of
+    // its level.
+    // (A local sum: the deltas are doubles too, and the compiler would
+    // have to store the member at every sample in case they overlap.)
+    double sum = sum_;
+    for (std::size_t i = 0; i < margin; ++i) sum += deltas_[i];
+    // Once the last step has passed, the level is known exactly: a silence
+    // is 0, whatever rounding the tone before it left behind.
+    const auto settled = static_cast<std::size_t>(std::clamp<std::int64_t>(settled_ - position_, 0, count));
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        sum = i < settled ? sum + deltas_[margin + i] : level_;
+        samples[i] = static_cast<std::int16_t>(std::clamp(std::lround(sum), -32768l, 32767l));
+    }
+    sum_ = sum;
+    std::size_t used = margin + samples.size();
+    std::fill(deltas_.begin(), deltas_.begin() + static_cast<std::ptrdiff_t>(used), 0.0);
+    std::copy(deltas_.begin() + static_cast<std::ptrdiff_t>(samples.size()), deltas_.end(), deltas_.begin());
+    std::fill(deltas_.end() - static_cast<std::ptrdiff_t>(samples.size()), deltas_.end(), 0.0);
+    position_ += count;
+}
+
+void SpeakerSynth::skip(std::int64_t count) {
+    if (count <= 0) return;
+    std::int64_t target = position_ + count;
+    advance(std::max(horizon_, target * timing_.units_per_sample), false);
+    // The output starts again from the level the wave has reached.
+    std::fill(deltas_.begin(), deltas_.end(), 0.0);
+    sum_ = level_;
+    settled_ = target;
+    position_ = target;
+}
+
+void SpeakerSynth::advance(std::int64_t until, bool live) {
+    for (;;) {
+        std::int64_t edge_at = audible_ ? next_edge_ : never;
+        std::int64_t change_at = changes_.empty() ? never : changes_.front().at;
+        if (std::min(edge_at, change_at) >= until) break;
+        if (edge_at <= change_at) {
+            if (!live) {
+                // Whole periods at a time: the edges themselves are not wanted.
+                std::int64_t period = static_cast<std::int64_t>(signal_.divisor) * timing_.units_per_clock;
+                std::int64_t limit = std::min(change_at, until);
+                next_edge_ += (limit - 1 - next_edge_) / period * period;
+            }
+            high_ = !high_;
+            double to = wave_level(high_);
+            if (live) step(next_edge_, to - level_);
+            level_ = to;
+            next_edge_ += half_period(high_);
+        } else {
+            apply(changes_.front(), live);
+            changes_.pop_front();
+        }
+    }
+    horizon_ = std::max(horizon_, until);
+}
+
+void SpeakerSynth::apply(const Change& change, bool live) {
+    bool audible = change.signal.sounding && change.signal.divisor >= least_divisor_;
+    signal_ = change.signal;
+    if (audible_ && !audible) {
+        if (live) step(change.at, -level_);
+        level_ = 0.0;
+        next_edge_ = never;
+    } else if (!audible_ && audible) {
+        // The counter starts a period afresh with its output high.
+        high_ = true;
+        if (live) step(change.at, wave_level(true));
+        level_ = wave_level(true);
+        next_edge_ = change.at + half_period(true);
+    }
+    // A new divisor while sounding takes over at the next edge, as the
+    // timer loads it then: the wave goes on without a gap.
+    audible_ = audible;
+}
+
+std::int64_t SpeakerSynth::half_period(bool high) const {
+    // Mode 3 with an odd count is high one clock longer than it is low.
+    std::uint32_t clocks = high ? (signal_.divisor + 1) / 2 : signal_.divisor / 2;
+    return static_cast<std::int64_t>(clocks) * timing_.units_per_clock;
+}
+
+double SpeakerSynth::wave_level(bool high) const {
+    // That longer high clock of an odd count would put a DC of amplitude /
+    // divisor into the tone: the wave sits that much lower instead, so
+    // that whole periods sum to nothing and the tone's end leaves nothing
+    // behind to drain away.
+    double offset = signal_.divisor % 2 == 1 ? static_cast<double>(amplitude_) / signal_.divisor : 0.0;
+    return (high ? amplitude_ : -amplitude_) - offset;
+}
+
+void SpeakerSynth::step(std::int64_t at, double height) {
+    std::int64_t sample = at / timing_.units_per_sample;
+    // Its last tap is half_width samples after the edge's sample.
+    settled_ = std::max(settled_, sample + BandLimitedStep::half_width + 1);
+    double fraction = static_cast<double>(at % timing_.units_per_sample) / static_cast<double>(timing_.units_per_sample);
+    // The impulse's first tap is half_width - 1 samples before the edge's;
+    // the deltas start margin samples before position_.
+    auto first = static_cast<std::size_t>(sample - (BandLimitedStep::half_width - 1) -
+                                          (position_ - static_cast<std::int64_t>(margin)));
+    BandLimitedStep::table().add(std::span<double, BandLimitedStep::width>(deltas_.data() + first, BandLimitedStep::width),
+                                 fraction, height);
+}
+
+}  // namespace host
