@@ -32,8 +32,8 @@ struct Sounded {
 std::vector<Sounded> play(const std::string& music) {
     const std::uint64_t playback_tick = 20;
     const std::uint64_t answers_tick = 2000;
-    vm::VirtualMachine pc({.poll_step = VirtualClock::clocks_per_tick / 8,
-                           .time_limit = (answers_tick + 50) * VirtualClock::clocks_per_tick});
+    vm::VirtualMachine pc({.poll_step_clocks = VirtualClock::clocks_per_tick / 8,
+                           .time_limit_clocks = (answers_tick + 50) * VirtualClock::clocks_per_tick});
     std::ofstream(pc.drive_directory() / "TUNE.TXT", std::ios::binary) << music;
     pc.keyboard.press({' ', 0x39});
     pc.keyboard.press(vm::keys::enter);
