@@ -77,7 +77,7 @@ public:
 
 private:
     struct Change {
-        std::int64_t at;  // SpeakerSynth units
+        std::int64_t at_units;
         machine::SpeakerSignal signal;
     };
 
@@ -107,12 +107,12 @@ private:
     std::condition_variable written_;  // settle, close: samples written, the thread done
     std::vector<Change> pending_;
     bool closing_ = false;
-    std::int64_t close_at_ = 0;         // units
-    std::int64_t written_through_ = 0;  // samples
+    std::int64_t close_at_units_ = 0;
+    std::int64_t written_through_samples_ = 0;
     bool finished_ = false;
     bool given_up_ = false;  // nobody waits any more: nothing more to write or drain
     bool resting_ = true;    // the stream stopped, the speaker silent
-    std::int64_t earliest_change_ = 0;  // units: what the thread took as final, or the last change
+    std::int64_t earliest_change_units_ = 0;  // what the thread took as final, or the last change
 
     Clock::time_point anchor_time_;
     std::int64_t anchor_units_;
@@ -168,8 +168,8 @@ void SpeakerSound::Render::change(machine::SpeakerSignal signal, std::optional<C
     // can land before what the thread already took as final.
     Clock::time_point now = timer_->now();
     Clock::time_point at = moment && *moment <= now && now - *moment <= grace_ ? *moment : now;
-    earliest_change_ = std::max(units_at(at), earliest_change_);
-    pending_.push_back({earliest_change_, signal});
+    earliest_change_units_ = std::max(units_at(at), earliest_change_units_);
+    pending_.push_back({earliest_change_units_, signal});
     if (resting_) timer_->wake();
 }
 
@@ -180,7 +180,7 @@ void SpeakerSound::Render::settle() {
     auto bound = std::chrono::microseconds(
         static_cast<std::int64_t>(buffer_frames_ + period_frames_) * 1000000 / SpeakerSynth::sample_rate);
     written_.wait_for(lock, bound,
-                      [&] { return finished_ || (resting_ && pending_.empty()) || written_through_ >= through; });
+                      [&] { return finished_ || (resting_ && pending_.empty()) || written_through_samples_ >= through; });
 }
 
 void SpeakerSound::Render::begin_close() {
@@ -188,7 +188,7 @@ void SpeakerSound::Render::begin_close() {
     if (closing_) return;
     closing_ = true;
     // Two periods after the last change, so that the sound ends at rest.
-    close_at_ = units_at(timer_->now()) + (SpeakerSynth::lookahead + 2 * period_frames_) * units_per_sample;
+    close_at_units_ = units_at(timer_->now()) + (SpeakerSynth::lookahead_samples + 2 * period_frames_) * units_per_sample;
     timer_->wake();
 }
 
@@ -204,7 +204,7 @@ void SpeakerSound::Render::run() {
     std::vector<std::int16_t> samples(static_cast<std::size_t>(buffer_frames_));
     std::vector<Change> taken;
     machine::SpeakerSignal heard{};
-    std::int64_t quiet_from = 0;  // samples: the speaker silent since
+    std::int64_t quiet_from_sample = 0;  // the speaker silent since
     bool started_before = false;
     std::unique_lock lock(mutex_);
     while (!closing_ && timer_->now() < start_) timer_->sleep_until(lock, start_);
@@ -215,9 +215,9 @@ void SpeakerSound::Render::run() {
             timer_->sleep_until(lock, Clock::time_point::max());
             continue;
         }
-        std::int64_t now_at = units_at(timer_->now());
-        std::int64_t final_at = last ? close_at_ : now_at - grace_frames_ * units_per_sample;
-        earliest_change_ = std::max(earliest_change_, final_at);
+        std::int64_t now_units = units_at(timer_->now());
+        std::int64_t final_units = last ? close_at_units_ : now_units - grace_frames_ * units_per_sample;
+        earliest_change_units_ = std::max(earliest_change_units_, final_units);
         bool starting = resting_;
         resting_ = false;
         taken.swap(pending_);
@@ -229,19 +229,19 @@ void SpeakerSound::Render::run() {
             // at once, so that what comes next lands as it would have. What
             // is left out meanwhile was silence or too late already. (The
             // first start plays from sample 0, the sound's start.)
-            std::int64_t from = floor_divide(now_at, units_per_sample) - latency_frames_;
+            std::int64_t from = floor_divide(now_units, units_per_sample) - latency_frames_;
             if (from > synth.position()) synth.skip(from - synth.position());
         }
         started_before = true;
         for (const Change& taken_change : taken) {
-            synth.change(taken_change.at, taken_change.signal);
+            synth.change(taken_change.at_units, taken_change.signal);
             heard = taken_change.signal;
-            quiet_from = floor_divide(taken_change.at, units_per_sample) + SpeakerSynth::lookahead;
+            quiet_from_sample = floor_divide(taken_change.at_units, units_per_sample) + SpeakerSynth::lookahead_samples;
         }
         bool any_change = !taken.empty();
         taken.clear();
-        std::int64_t ready = floor_divide(final_at, units_per_sample) - SpeakerSynth::lookahead - synth.position();
-        std::int64_t behind = floor_divide(now_at, units_per_sample) - SpeakerSynth::lookahead - synth.position();
+        std::int64_t ready = floor_divide(final_units, units_per_sample) - SpeakerSynth::lookahead_samples - synth.position();
+        std::int64_t behind = floor_divide(now_units, units_per_sample) - SpeakerSynth::lookahead_samples - synth.position();
         if (behind > buffer_frames_) {
             // Fallen behind (stopped, starved, a device slower than the
             // clock): leave out what is too late instead of playing it
@@ -259,13 +259,13 @@ void SpeakerSound::Render::run() {
             ready -= static_cast<std::int64_t>(count);
         }
         // Long silent, nothing to come: the stream stops once played out.
-        bool rest = !last && !any_change && !heard.sounding && synth.position() >= quiet_from + quiet_before_rest;
+        bool rest = !last && !any_change && !heard.sounding && synth.position() >= quiet_from_sample + quiet_before_rest;
         if (rest) output_->rest();
-        std::int64_t was_written = written_through_;
+        std::int64_t was_written = written_through_samples_;
 
         lock.lock();
         if (fill && fill->playing) steer(*fill, was_written);
-        written_through_ = synth.position();
+        written_through_samples_ = synth.position();
         written_.notify_all();
         // Back from an output that held us past every wait: it is not
         // asked for anything more.
@@ -280,7 +280,7 @@ void SpeakerSound::Render::run() {
         }
         // Asleep until another period is final.
         Clock::time_point next =
-            moment_of(synth.position() + SpeakerSynth::lookahead + grace_frames_ + period_frames_);
+            moment_of(synth.position() + SpeakerSynth::lookahead_samples + grace_frames_ + period_frames_);
         while (!closing_ && timer_->now() < next) timer_->sleep_until(lock, next);
     }
     lock.unlock();
