@@ -51,17 +51,18 @@ void fit_keys(const sound::NoteTable& notes, Melody& melody, int transpose, std:
 
 Melody joined(const std::vector<Ringtone>& ringtones) {
     Melody whole;
-    double offset = 0.0;
+    double offset_seconds = 0.0;
     for (const Ringtone& ringtone : ringtones) {
-        if (&ringtone != &ringtones.front()) offset = whole.end + section_gap;
-        whole.line_starts.push_back(offset);
+        if (&ringtone != &ringtones.front()) offset_seconds = whole.end_seconds + section_gap;
+        whole.line_start_seconds.push_back(offset_seconds);
         for (Note note : ringtone.melody.notes) {
-            note.start += offset;
-            note.end += offset;
+            note.start_seconds += offset_seconds;
+            note.end_seconds += offset_seconds;
             whole.notes.push_back(note);
         }
-        for (double start : ringtone.melody.line_starts) whole.line_starts.push_back(start + offset);
-        whole.end = offset + ringtone.melody.end;
+        for (double start_seconds : ringtone.melody.line_start_seconds)
+            whole.line_start_seconds.push_back(start_seconds + offset_seconds);
+        whole.end_seconds = offset_seconds + ringtone.melody.end_seconds;
     }
     return whole;
 }

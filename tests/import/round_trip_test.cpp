@@ -101,7 +101,7 @@ void expect_played_as(const std::vector<Sounded>& tones, const std::vector<impor
         } else {
             EXPECT_NEAR(ratio, 1.0, 0.003) << "note " << k;
         }
-        EXPECT_NEAR(static_cast<double>(tones[k].token), 1.0 + notes[k].start / importer::tick_seconds, 0.5)
+        EXPECT_NEAR(static_cast<double>(tones[k].token), 1.0 + notes[k].start_seconds / importer::tick_seconds, 0.5)
             << "note " << k;
     }
 }
