@@ -23,7 +23,9 @@ void SoundRender::time_reached(std::uint64_t now_clocks) {
     render_through(units / synth_.timing().units_per_sample - host::SpeakerSynth::lookahead_samples);
 }
 
-void SoundRender::finish(std::uint64_t end_clocks) { render_through(total_samples(synth_.timing().sample_rate, end_clocks)); }
+void SoundRender::finish(std::uint64_t end_clocks) {
+    render_through(total_samples(synth_.timing().sample_rate, end_clocks));
+}
 
 void SoundRender::silence_now() {
     synth_.change(0, machine::SpeakerSignal{});

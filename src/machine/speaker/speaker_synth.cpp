@@ -127,7 +127,8 @@ void SpeakerSynth::step(std::int64_t at_units, double height) {
     std::int64_t sample = at_units / timing_.units_per_sample;
     // Its last tap is half_width samples after the edge's sample.
     settled_ = std::max(settled_, sample + BandLimitedStep::half_width + 1);
-    double fraction = static_cast<double>(at_units % timing_.units_per_sample) / static_cast<double>(timing_.units_per_sample);
+    double fraction =
+        static_cast<double>(at_units % timing_.units_per_sample) / static_cast<double>(timing_.units_per_sample);
     // The impulse's first tap is half_width - 1 samples before the edge's;
     // the deltas start margin_samples before position_.
     auto first = static_cast<std::size_t>(sample - (BandLimitedStep::half_width - 1) -
