@@ -132,8 +132,8 @@ int write_sound(const PlayOptions& options, host::SignalWatch& signals, const Tu
             say("will not write sound to a terminal; redirect standard output or pipe it to a player");
             return 2;
         }
-        std::int64_t total = SoundRender::total_samples(options.sample_rate, first.end_clocks);
-        WavStreamSink sink(STDOUT_FILENO, options.sample_rate, total, [&] { signals.act(); });
+        std::int64_t total_samples = SoundRender::total_samples(options.sample_rate, first.end_clocks);
+        WavStreamSink sink(STDOUT_FILENO, options.sample_rate, total_samples, [&] { signals.act(); });
         TuneOutcome outcome = render_into(options, signals, sink);
         sink.finish();
         return report(options, outcome);
