@@ -13,7 +13,7 @@ SpeakerSynth::SpeakerSynth(float amplitude, int rate)
     : timing_(rate),
       least_divisor_(timing_.least_divisor()),
       amplitude_(amplitude),
-      deltas_(margin_samples + chunk_samples + BandLimitedStep::width + 1, 0.0) {}
+      deltas_(margin_samples + chunk_samples + BandLimitedStep::width_samples + 1, 0.0) {}
 
 void SpeakerSynth::change(std::int64_t at_units, machine::SpeakerSignal signal) {
     at_units = std::max(at_units, horizon_units_);
@@ -125,16 +125,17 @@ double SpeakerSynth::wave_level(bool high) const {
 
 void SpeakerSynth::step(std::int64_t at_units, double height) {
     std::int64_t sample = at_units / timing_.units_per_sample;
-    // Its last tap is half_width samples after the edge's sample.
-    settled_ = std::max(settled_, sample + BandLimitedStep::half_width + 1);
+    // Its last tap is half_width_samples after the edge's sample.
+    settled_ = std::max(settled_, sample + BandLimitedStep::half_width_samples + 1);
     double fraction =
         static_cast<double>(at_units % timing_.units_per_sample) / static_cast<double>(timing_.units_per_sample);
-    // The impulse's first tap is half_width - 1 samples before the edge's;
+    // The impulse's first tap is half_width_samples - 1 before the edge's;
     // the deltas start margin_samples before position_.
-    auto first = static_cast<std::size_t>(sample - (BandLimitedStep::half_width - 1) -
+    auto first = static_cast<std::size_t>(sample - (BandLimitedStep::half_width_samples - 1) -
                                           (position_ - static_cast<std::int64_t>(margin_samples)));
-    BandLimitedStep::table().add(std::span<double, BandLimitedStep::width>(deltas_.data() + first, BandLimitedStep::width),
-                                 fraction, height);
+    BandLimitedStep::table().add(
+        std::span<double, BandLimitedStep::width_samples>(deltas_.data() + first, BandLimitedStep::width_samples),
+        fraction, height);
 }
 
 }  // namespace host

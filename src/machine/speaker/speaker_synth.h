@@ -54,7 +54,7 @@ public:
     static constexpr std::int64_t units_per_second = live_timing.units_per_second();
     // Samples past the rendered ones whose changes must be known: an edge
     // reaches that far back.
-    static constexpr std::int64_t lookahead_samples = BandLimitedStep::half_width;
+    static constexpr std::int64_t lookahead_samples = BandLimitedStep::half_width_samples;
     static constexpr std::uint32_t least_divisor = live_timing.least_divisor();
 
     explicit SpeakerSynth(float amplitude = 8000.0f, int rate = sample_rate);
@@ -85,7 +85,7 @@ private:
 
     static constexpr std::int64_t never = INT64_MAX;
     static constexpr std::size_t chunk_samples = 512;  // rendered at a time
-    static constexpr std::size_t margin_samples = BandLimitedStep::half_width;
+    static constexpr std::size_t margin_samples = BandLimitedStep::half_width_samples;
 
     // Edges and changes before that moment, their steps added to the
     // deltas only when live.
