@@ -61,7 +61,8 @@ public:
 
     const SampleTiming& timing() const { return timing_; }
 
-    // The speaker becomes signal at that moment, counted from sample 0.
+    // The speaker becomes signal at that moment, in timing()'s units from
+    // sample 0.
     // Changes come in time order; one too late for what was rendered
     // already takes effect as early as it still can.
     void change(std::int64_t at_units, machine::SpeakerSignal signal);
