@@ -22,11 +22,11 @@ inline void check(bool condition) {
 inline void check_melody(const importer::Melody& melody) {
     double last_end = 0.0;
     for (const importer::Note& note : melody.notes) {
-        check(std::isfinite(note.start) && std::isfinite(note.end));
-        check(note.start >= last_end - 1e-9 && note.end > note.start);
-        last_end = note.end;
+        check(std::isfinite(note.start_seconds) && std::isfinite(note.end_seconds));
+        check(note.start_seconds >= last_end - 1e-9 && note.end_seconds > note.start_seconds);
+        last_end = note.end_seconds;
     }
-    check(melody.end >= last_end - 1e-9);
+    check(melody.end_seconds >= last_end - 1e-9);
 }
 
 // A short tune goes the whole way: it must come out as a music file that

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const importer::Melody melody = importer::read_midi(bytes, {});
         import_fuzz::check_melody(melody);
-        import_fuzz::check_import(bytes, !melody.notes.empty(), melody.end, importer::InputKind::Midi);
+        import_fuzz::check_import(bytes, !melody.notes.empty(), melody.end_seconds, importer::InputKind::Midi);
     } catch (const importer::InputError&) {
     }
     return 0;

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const importer::Melody melody = importer::read_mml(bytes);
         import_fuzz::check_melody(melody);
-        import_fuzz::check_import(bytes, !melody.notes.empty(), melody.end, importer::InputKind::Mml);
+        import_fuzz::check_import(bytes, !melody.notes.empty(), melody.end_seconds, importer::InputKind::Mml);
     } catch (const importer::InputError&) {
     }
     return 0;

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const auto& ringtone : ringtones) {
             import_fuzz::check_melody(ringtone.melody);
             has_notes = has_notes || !ringtone.melody.notes.empty();
-            seconds += ringtone.melody.end + 1.0;
+            seconds += ringtone.melody.end_seconds + 1.0;
         }
         import_fuzz::check_import(bytes, has_notes, seconds, importer::InputKind::Rtttl);
     } catch (const importer::InputError&) {

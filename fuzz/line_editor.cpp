@@ -49,7 +49,7 @@ Script script_of(const std::uint8_t* data, std::size_t size) {
 
 struct Run {
     // Nothing here touches the drive: any directory will do, and none is made.
-    vm::VirtualMachine pc{{.time_limit = 1ULL << 40, .drive_directory = std::filesystem::temp_directory_path()}};
+    vm::VirtualMachine pc{{.time_limit_clocks = 1ULL << 40, .drive_directory = std::filesystem::temp_directory_path()}};
     services::Console console{pc.machine()};
 
     explicit Run(const Script& script, machine::KeyEvent last) {

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     play::TuneOutcome outcome = play::TuneRun(file, nullptr).run();
     play::TuneOutcome again = play::TuneRun(file, nullptr).run();
     check(outcome.end == again.end && outcome.ticks == again.ticks && outcome.line == again.line);
-    check(outcome.end_time == outcome.ticks * 65536);
+    check(outcome.end_clocks == outcome.ticks * 65536);
     if (outcome.played()) {
         check(outcome.message.empty());
         return 0;

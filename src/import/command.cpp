@@ -93,7 +93,7 @@ int run_command(const std::vector<std::string>& arguments_given, std::ostream& o
     app.add_option("--tempo", arguments.options.tempo_percent, "play at PERCENT of the tune's speed")
         ->type_name("PERCENT")
         ->check(CLI::Range(1.0, 1000.0));
-    app.add_option("--transpose", arguments.options.transpose, "move every note by N semitones")
+    app.add_option("--transpose", arguments.options.transpose_semitones, "move every note by N semitones")
         ->type_name("N")
         ->check(CLI::Range(-48, 48));
     // One number for each --track or --channel, so that "--track 2 song.mid"

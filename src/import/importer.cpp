@@ -29,11 +29,11 @@ std::string frequency_text(Key key) {
 
 // Transposed, then every pitch the speaker cannot give moved by octaves,
 // with a warning for each such pitch.
-void fit_keys(const sound::NoteTable& notes, Melody& melody, int transpose, std::string_view input_name,
+void fit_keys(const sound::NoteTable& notes, Melody& melody, int transpose_semitones, std::string_view input_name,
               std::vector<std::string>& warnings) {
     std::map<Key, Key> moved;
     for (Note& note : melody.notes) {
-        const Key key = note.key + transpose;
+        const Key key = note.key + transpose_semitones;
         auto [found, fresh] = moved.try_emplace(key, key);
         if (fresh) {
             found->second = into_speaker_range(notes, key);
@@ -51,17 +51,18 @@ void fit_keys(const sound::NoteTable& notes, Melody& melody, int transpose, std:
 
 Melody joined(const std::vector<Ringtone>& ringtones) {
     Melody whole;
-    double offset = 0.0;
+    double offset_seconds = 0.0;
     for (const Ringtone& ringtone : ringtones) {
-        if (&ringtone != &ringtones.front()) offset = whole.end + section_gap;
-        whole.line_starts.push_back(offset);
+        if (&ringtone != &ringtones.front()) offset_seconds = whole.end_seconds + section_gap;
+        whole.line_start_seconds.push_back(offset_seconds);
         for (Note note : ringtone.melody.notes) {
-            note.start += offset;
-            note.end += offset;
+            note.start_seconds += offset_seconds;
+            note.end_seconds += offset_seconds;
             whole.notes.push_back(note);
         }
-        for (double start : ringtone.melody.line_starts) whole.line_starts.push_back(start + offset);
-        whole.end = offset + ringtone.melody.end;
+        for (double start_seconds : ringtone.melody.line_start_seconds)
+            whole.line_start_seconds.push_back(start_seconds + offset_seconds);
+        whole.end_seconds = offset_seconds + ringtone.melody.end_seconds;
     }
     return whole;
 }
@@ -75,7 +76,7 @@ void check_with_loader(const std::string& music) {
 std::string tune_music(const sound::NoteTable& notes, Melody melody, const ImportOptions& options,
                        std::string_view input_name, std::vector<std::string>& warnings) {
     if (melody.notes.empty()) throw std::runtime_error("there is no note in it");
-    fit_keys(notes, melody, options.transpose, input_name, warnings);
+    fit_keys(notes, melody, options.transpose_semitones, input_name, warnings);
     std::string music = music_text(notes, to_ticks(melody, 100.0 / options.tempo_percent));
     check_with_loader(music);
     return music;

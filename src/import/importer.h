@@ -13,7 +13,7 @@ namespace importer {
 struct ImportOptions {
     std::optional<InputKind> from;  // none: from the name and the content
     double tempo_percent = 100.0;   // 200 plays twice as fast
-    int transpose = 0;              // semitones
+    int transpose_semitones = 0;
     MidiChoice midi;
     bool each_ringtone = false;     // a tune for each ringtone, not one for all
 };

@@ -13,11 +13,11 @@ using Key = int;
 // tell one note's start from its end.
 inline constexpr double longest_tune_seconds = 24.0 * 3600.0;
 
-// One note of the melody, its start and end in seconds from the start.
+// One note of the melody, its start and end from the start of the tune.
 struct Note {
     Key key = 0;
-    double start = 0.0;
-    double end = 0.0;
+    double start_seconds = 0.0;
+    double end_seconds = 0.0;
 };
 
 // A tune as read from any input: one note at a time, in time order, with
@@ -26,9 +26,9 @@ struct Melody {
     std::vector<Note> notes;
     // Where the input starts a bar, a phrase or a line: a music line of
     // its own starts there.
-    std::vector<double> line_starts;
+    std::vector<double> line_start_seconds;
     // The end of the tune, past its last note when it ends with a rest.
-    double end = 0.0;
+    double end_seconds = 0.0;
 };
 
 }  // namespace importer

@@ -212,7 +212,7 @@ std::vector<double> bar_starts(const smf_t* smf, double end_seconds) {
 }
 
 struct KeyEvent {
-    double time;
+    double time_seconds;
     Key key;
     bool on;
     int voice;  // track and channel: a release ends only what its own voice struck
@@ -226,16 +226,16 @@ bool chosen(const MidiChoice& choice, int track, int channel) {
 
 // The highest sounding key at each moment: a new note starts where it
 // changes, or where it is struck again.
-Melody highest_voice(const std::vector<KeyEvent>& events, double end) {
+Melody highest_voice(const std::vector<KeyEvent>& events, double end_seconds) {
     Melody melody;
     std::map<std::pair<int, Key>, int> held;  // by voice and key: how often struck and not released
     std::multiset<Key> sounding;
     std::optional<Key> top;
-    double top_start = 0.0;
+    double top_start_seconds = 0.0;
     for (std::size_t at = 0; at < events.size();) {
-        const double time = events[at].time;
+        const double time_seconds = events[at].time_seconds;
         std::size_t group_end = at;
-        while (group_end < events.size() && events[group_end].time == time) ++group_end;
+        while (group_end < events.size() && events[group_end].time_seconds == time_seconds) ++group_end;
         // Within one moment the releases go first, so that a note struck
         // anew as another ends does not count as still held.
         for (std::size_t k = at; k < group_end; ++k) {
@@ -255,14 +255,15 @@ Melody highest_voice(const std::vector<KeyEvent>& events, double end) {
         const std::optional<Key> now = sounding.empty() ? std::nullopt : std::optional<Key>(*sounding.rbegin());
         const bool struck_again = now && struck.contains(*now);
         if (now != top || struck_again) {
-            if (top && time > top_start) melody.notes.push_back({*top, top_start, time});
+            if (top && time_seconds > top_start_seconds)
+                melody.notes.push_back({*top, top_start_seconds, time_seconds});
             top = now;
-            top_start = time;
+            top_start_seconds = time_seconds;
         }
         at = group_end;
     }
-    if (top && end > top_start) melody.notes.push_back({*top, top_start, end});
-    melody.end = end;
+    if (top && end_seconds > top_start_seconds) melody.notes.push_back({*top, top_start_seconds, end_seconds});
+    melody.end_seconds = end_seconds;
     return melody;
 }
 
@@ -294,10 +295,12 @@ Melody read_midi(std::string_view bytes, const MidiChoice& choice) {
     }
     // Events come in time order across the tracks already; the sort keeps
     // that promise for the melody whatever the file holds.
-    std::stable_sort(events.begin(), events.end(), [](const KeyEvent& a, const KeyEvent& b) { return a.time < b.time; });
-    const double end = std::max(smf_get_length_seconds(smf.get()), events.empty() ? 0.0 : events.back().time);
-    Melody melody = highest_voice(events, end);
-    melody.line_starts = bar_starts(smf.get(), end);
+    std::stable_sort(events.begin(), events.end(),
+                     [](const KeyEvent& a, const KeyEvent& b) { return a.time_seconds < b.time_seconds; });
+    const double end_seconds =
+        std::max(smf_get_length_seconds(smf.get()), events.empty() ? 0.0 : events.back().time_seconds);
+    Melody melody = highest_voice(events, end_seconds);
+    melody.line_start_seconds = bar_starts(smf.get(), end_seconds);
     return melody;
 }
 

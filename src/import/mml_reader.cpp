@@ -20,7 +20,7 @@ struct PlayState {
     int length = 4;
     int tempo = 120;
     double sounding = 7.0 / 8.0;  // MN: the part of each note that sounds
-    double time = 0.0;
+    double time_seconds = 0.0;
 };
 
 constexpr int highest_octave = 6;
@@ -103,13 +103,13 @@ double note_seconds(const PlayState& state, int length, int dots) {
 }
 
 void sound(PlayState& state, Melody& melody, Key key, double seconds) {
-    melody.notes.push_back({key, state.time, state.time + seconds * state.sounding});
-    state.time += seconds;
+    melody.notes.push_back({key, state.time_seconds, state.time_seconds + seconds * state.sounding});
+    state.time_seconds += seconds;
 }
 
 void play_string(PlayString source, PlayState& state, Melody& melody) {
     StringReader in(source);
-    melody.line_starts.push_back(state.time);
+    melody.line_start_seconds.push_back(state.time_seconds);
     while (!in.at_end()) {
         const std::size_t at = in.here();
         const char command = in.next();
@@ -126,7 +126,7 @@ void play_string(PlayString source, PlayState& state, Melody& melody) {
             const int number = in.number(0, 84, "N takes a note number 0 to 84");
             const double seconds = note_seconds(state, state.length, in.dots());
             if (number == 0) {
-                state.time += seconds;
+                state.time_seconds += seconds;
             } else {
                 // N1 is C of octave 0.
                 sound(state, melody, 35 + number, seconds);
@@ -143,7 +143,7 @@ void play_string(PlayString source, PlayState& state, Melody& melody) {
             state.tempo = in.number(32, 255, "T takes a tempo 32 to 255");
         } else if (command == 'P' || command == 'R') {
             const int length = in.at_digit() ? in.number(1, 64, "a rest's length must be 1 to 64") : state.length;
-            state.time += note_seconds(state, length, in.dots());
+            state.time_seconds += note_seconds(state, length, in.dots());
         } else if (command == 'M') {
             const char mode = in.next();
             if (mode == 'N') {
@@ -158,7 +158,7 @@ void play_string(PlayString source, PlayState& state, Melody& melody) {
         } else {
             in.fail(at, std::string("unknown command '") + command + "'");
         }
-        if (state.time > longest_tune_seconds) in.fail(at, "the tune would last more than a day");
+        if (state.time_seconds > longest_tune_seconds) in.fail(at, "the tune would last more than a day");
     }
 }
 
@@ -241,7 +241,7 @@ Melody read_mml(std::string_view text) {
     Melody melody;
     PlayState state;
     for (const PlayString& source : strings) play_string(source, state, melody);
-    melody.end = state.time;
+    melody.end_seconds = state.time_seconds;
     return melody;
 }
 

@@ -30,10 +30,10 @@ std::string music_text(const sound::NoteTable& notes, const TickTune& tune) {
     }
     text += std::string(rest_name) + " = 0" + line_end + "music:" + line_end;
 
-    auto next_break = tune.line_starts.begin();
+    auto next_break = tune.line_start_ticks.begin();
     std::size_t on_line = 0;
     for (std::size_t at = 0; at < tune.ticks.size(); ++at) {
-        const bool line_starts_here = next_break != tune.line_starts.end() && *next_break == at;
+        const bool line_starts_here = next_break != tune.line_start_ticks.end() && *next_break == at;
         if (line_starts_here) ++next_break;
         if (on_line > 0 && (line_starts_here || on_line == music::TokenList::capacity)) {
             text += line_end;

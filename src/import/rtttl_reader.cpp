@@ -112,7 +112,7 @@ Settings read_settings(LineReader& in) {
 }
 
 // One note "8a#.5", advancing the time.
-void read_note(LineReader& in, const Settings& settings, Melody& melody, double& time) {
+void read_note(LineReader& in, const Settings& settings, Melody& melody, double& time_seconds) {
     long duration = settings.duration;
     const std::size_t duration_at = in.at();
     if (in.at_digit()) {
@@ -140,10 +140,10 @@ void read_note(LineReader& in, const Settings& settings, Melody& melody, double&
     if (dotted) seconds *= 1.5;
     if (!rest) {
         const Key key = static_cast<Key>(12 * (octave + 1) + letter_offset(letter) + (sharp ? 1 : 0));
-        melody.notes.push_back({key, time, time + seconds});
+        melody.notes.push_back({key, time_seconds, time_seconds + seconds});
     }
-    time += seconds;
-    if (time > longest_tune_seconds) in.fail(duration_at, "the tune would last more than a day");
+    time_seconds += seconds;
+    if (time_seconds > longest_tune_seconds) in.fail(duration_at, "the tune would last more than a day");
 }
 
 Ringtone read_ringtone(TextLine line) {
@@ -155,16 +155,16 @@ Ringtone read_ringtone(TextLine line) {
     in.move_to(colon + 1);
     const Settings settings = read_settings(in);
 
-    double time = 0.0;
+    double time_seconds = 0.0;
     in.skip_spaces();
     while (!in.at_end()) {
-        read_note(in, settings, ringtone.melody, time);
+        read_note(in, settings, ringtone.melody, time_seconds);
         in.skip_spaces();
         if (in.at_end()) break;
         if (!in.take(',')) in.fail(in.at(), "expected ',' between notes");
         in.skip_spaces();
     }
-    ringtone.melody.end = time;
+    ringtone.melody.end_seconds = time_seconds;
     return ringtone;
 }
 

@@ -19,8 +19,8 @@ std::size_t tick_of(double seconds, double stretch) {
 
 struct Span {
     Key key;
-    std::size_t start;
-    std::size_t end;
+    std::size_t start_tick;
+    std::size_t end_tick;
 };
 
 }  // namespace
@@ -29,28 +29,30 @@ TickTune to_ticks(const Melody& melody, double stretch) {
     std::vector<Span> spans;
     std::size_t cursor = leading_rest;
     for (const Note& note : melody.notes) {
-        const std::size_t start = std::max(tick_of(note.start, stretch), cursor);
-        const std::size_t end = std::max(tick_of(note.end, stretch), start + 1);
+        const std::size_t start = std::max(tick_of(note.start_seconds, stretch), cursor);
+        const std::size_t end = std::max(tick_of(note.end_seconds, stretch), start + 1);
         if (!spans.empty()) {
             Span& before = spans.back();
-            if (before.key == note.key && before.end == start && before.end - before.start >= 2) --before.end;
+            if (before.key == note.key && before.end_tick == start && before.end_tick - before.start_tick >= 2)
+                --before.end_tick;
         }
         spans.push_back({note.key, start, end});
         cursor = end;
     }
 
     TickTune tune;
-    tune.ticks.assign(std::max(cursor, tick_of(melody.end, stretch)), std::nullopt);
+    tune.ticks.assign(std::max(cursor, tick_of(melody.end_seconds, stretch)), std::nullopt);
     for (const Span& span : spans) {
-        std::fill(tune.ticks.begin() + static_cast<std::ptrdiff_t>(span.start),
-                  tune.ticks.begin() + static_cast<std::ptrdiff_t>(span.end), span.key);
+        std::fill(tune.ticks.begin() + static_cast<std::ptrdiff_t>(span.start_tick),
+                  tune.ticks.begin() + static_cast<std::ptrdiff_t>(span.end_tick), span.key);
     }
-    for (double seconds : melody.line_starts) {
+    for (double seconds : melody.line_start_seconds) {
         const std::size_t tick = tick_of(seconds, stretch);
-        if (tick > leading_rest && tick < tune.ticks.size()) tune.line_starts.push_back(tick);
+        if (tick > leading_rest && tick < tune.ticks.size()) tune.line_start_ticks.push_back(tick);
     }
-    std::sort(tune.line_starts.begin(), tune.line_starts.end());
-    tune.line_starts.erase(std::unique(tune.line_starts.begin(), tune.line_starts.end()), tune.line_starts.end());
+    std::sort(tune.line_start_ticks.begin(), tune.line_start_ticks.end());
+    tune.line_start_ticks.erase(std::unique(tune.line_start_ticks.begin(), tune.line_start_ticks.end()),
+                                tune.line_start_ticks.end());
     return tune;
 }
 

@@ -14,7 +14,7 @@ struct TickTune {
     std::vector<std::optional<Key>> ticks;
     // The ticks where a music line of its own starts, ascending, without
     // the first.
-    std::vector<std::size_t> line_starts;
+    std::vector<std::size_t> line_start_ticks;
 };
 
 // The melody on whole ticks, every time first multiplied by the stretch.

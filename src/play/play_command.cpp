@@ -122,7 +122,7 @@ TuneOutcome render_into(const PlayOptions& options, host::SignalWatch& signals, 
     SoundRender render(options.sample_rate, sink);
     RunListener listener(signals, &render);
     TuneOutcome outcome = run_tune(options.music_file, listener);
-    render.finish(outcome.end_time);
+    render.finish(outcome.end_clocks);
     return outcome;
 }
 
@@ -132,8 +132,8 @@ int write_sound(const PlayOptions& options, host::SignalWatch& signals, const Tu
             say("will not write sound to a terminal; redirect standard output or pipe it to a player");
             return 2;
         }
-        std::int64_t total = SoundRender::total_samples(options.sample_rate, first.end_time);
-        WavStreamSink sink(STDOUT_FILENO, options.sample_rate, total, [&] { signals.act(); });
+        std::int64_t total_samples = SoundRender::total_samples(options.sample_rate, first.end_clocks);
+        WavStreamSink sink(STDOUT_FILENO, options.sample_rate, total_samples, [&] { signals.act(); });
         TuneOutcome outcome = render_into(options, signals, sink);
         sink.finish();
         return report(options, outcome);
@@ -168,7 +168,7 @@ int play_sound(const PlayOptions& options, host::SignalWatch& signals, ProgressL
         sink.drain();
         throw;
     }
-    render.finish(outcome.end_time);
+    render.finish(outcome.end_clocks);
     sink.drain();
     return report(options, outcome);
 }
@@ -189,7 +189,7 @@ int run_play_command(const PlayOptions& options) {
         TuneOutcome first = run_tune(options.music_file, quiet);
         if (options.check) return report(options, first);
         if (!options.output.empty()) return write_sound(options, signals, first);
-        if (progress_wanted) progress.emplace(stderr, first.end_time);
+        if (progress_wanted) progress.emplace(stderr, first.end_clocks);
         actions.set_progress(progress ? &*progress : nullptr);
         return play_sound(options, signals, progress ? &*progress : nullptr);
     } catch (const Terminated& terminated) {

@@ -57,10 +57,11 @@ std::string clock_text(std::uint64_t clocks) {
     return text + std::to_string(seconds % 60);
 }
 
-void ProgressLine::show(std::uint64_t now, const std::string& phrase) {
-    std::uint64_t total = std::max<std::uint64_t>(total_, 1);
-    auto filled = static_cast<int>(std::min<std::uint64_t>(now, total) * bar_width / total);
-    std::string text = clock_text(now) + " / " + clock_text(total_) + "  [" + std::string(static_cast<std::size_t>(filled), '#') +
+void ProgressLine::show(std::uint64_t now_clocks, const std::string& phrase) {
+    std::uint64_t total = std::max<std::uint64_t>(total_clocks_, 1);
+    auto filled = static_cast<int>(std::min<std::uint64_t>(now_clocks, total) * bar_width / total);
+    std::string text = clock_text(now_clocks) + " / " + clock_text(total_clocks_) + "  [" +
+                       std::string(static_cast<std::size_t>(filled), '#') +
                        std::string(static_cast<std::size_t>(bar_width - filled), '-') + "]  " + phrase;
     // Never as wide as the terminal: a wrapped line could not be redrawn.
     text = cut_to(text, static_cast<std::size_t>(std::max(terminal_columns(terminal_) - 1, 1)));

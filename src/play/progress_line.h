@@ -20,16 +20,16 @@ std::string clock_text(std::uint64_t clocks);
 // sounds, a bar.
 class ProgressLine {
 public:
-    ProgressLine(std::FILE* terminal, std::uint64_t total_clocks) : terminal_(terminal), total_(total_clocks) {}
+    ProgressLine(std::FILE* terminal, std::uint64_t total_clocks) : terminal_(terminal), total_clocks_(total_clocks) {}
 
-    void show(std::uint64_t now, const std::string& phrase);
+    void show(std::uint64_t now_clocks, const std::string& phrase);
     // The line blanked, the cursor at its start: before anything else is
     // said, or the terminal is left.
     void clear();
 
 private:
     std::FILE* terminal_;
-    std::uint64_t total_;
+    std::uint64_t total_clocks_;
     std::string shown_;
 };
 

@@ -6,40 +6,42 @@
 namespace play {
 
 namespace {
-constexpr std::size_t piece = 4096;  // samples rendered and written at a time
+constexpr std::size_t piece_samples = 4096;  // rendered and written at a time
 constexpr float amplitude = 8000.0f;  // as the live sound
 }  // namespace
 
 SoundRender::SoundRender(int sample_rate, SampleSink& sink)
-    : synth_(amplitude, sample_rate), sink_(sink), buffer_(piece) {}
+    : synth_(amplitude, sample_rate), sink_(sink), buffer_(piece_samples) {}
 
-void SoundRender::speaker_changed(std::uint64_t at, machine::SpeakerSignal signal) {
-    synth_.change(static_cast<std::int64_t>(at) * synth_.timing().units_per_clock, signal);
+void SoundRender::speaker_changed(std::uint64_t at_clocks, machine::SpeakerSignal signal) {
+    synth_.change(static_cast<std::int64_t>(at_clocks) * synth_.timing().units_per_clock, signal);
 }
 
-void SoundRender::time_reached(std::uint64_t now) {
-    // A change at now itself may still come; every one before it is known.
-    std::int64_t units = static_cast<std::int64_t>(now) * synth_.timing().units_per_clock;
-    render_through(units / synth_.timing().units_per_sample - host::SpeakerSynth::lookahead);
+void SoundRender::time_reached(std::uint64_t now_clocks) {
+    // A change at that moment itself may still come; every one before it is known.
+    std::int64_t units = static_cast<std::int64_t>(now_clocks) * synth_.timing().units_per_clock;
+    render_through(units / synth_.timing().units_per_sample - host::SpeakerSynth::lookahead_samples);
 }
 
-void SoundRender::finish(std::uint64_t end) { render_through(total_samples(synth_.timing().sample_rate, end)); }
+void SoundRender::finish(std::uint64_t end_clocks) {
+    render_through(total_samples(synth_.timing().sample_rate, end_clocks));
+}
 
 void SoundRender::silence_now() {
     synth_.change(0, machine::SpeakerSignal{});
     // Then 10 ms of silence, so that the sound is heard to end at rest.
-    render_through(synth_.position() + 2 * host::SpeakerSynth::lookahead + synth_.timing().sample_rate / 100);
+    render_through(synth_.position() + 2 * host::SpeakerSynth::lookahead_samples + synth_.timing().sample_rate / 100);
 }
 
-std::int64_t SoundRender::total_samples(int sample_rate, std::uint64_t end) {
+std::int64_t SoundRender::total_samples(int sample_rate, std::uint64_t end_clocks) {
     host::SampleTiming timing(sample_rate);
-    std::int64_t units = static_cast<std::int64_t>(end) * timing.units_per_clock;
-    return (units + timing.units_per_sample - 1) / timing.units_per_sample + host::SpeakerSynth::lookahead;
+    std::int64_t units = static_cast<std::int64_t>(end_clocks) * timing.units_per_clock;
+    return (units + timing.units_per_sample - 1) / timing.units_per_sample + host::SpeakerSynth::lookahead_samples;
 }
 
 void SoundRender::render_through(std::int64_t samples) {
     while (synth_.position() < samples) {
-        auto count = static_cast<std::size_t>(std::min<std::int64_t>(samples - synth_.position(), piece));
+        auto count = static_cast<std::size_t>(std::min<std::int64_t>(samples - synth_.position(), piece_samples));
         std::span<std::int16_t> part(buffer_.data(), count);
         synth_.render(part);
         sink_.write(part);

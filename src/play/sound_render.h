@@ -16,19 +16,19 @@ class SoundRender : public SpeakerListener {
 public:
     SoundRender(int sample_rate, SampleSink& sink);
 
-    void speaker_changed(std::uint64_t at, machine::SpeakerSignal signal) override;
-    void time_reached(std::uint64_t now) override;
+    void speaker_changed(std::uint64_t at_clocks, machine::SpeakerSignal signal) override;
+    void time_reached(std::uint64_t now_clocks) override;
 
     // The sound ends at that moment with the speaker silent: the rest is
     // rendered, through the last step's settling.
-    void finish(std::uint64_t end);
+    void finish(std::uint64_t end_clocks);
 
     // The speaker silenced as early as the samples written allow, and
     // rendered until it is at rest: for a run cut short.
     void silence_now();
 
     // How many samples a sound ending at that moment has.
-    static std::int64_t total_samples(int sample_rate, std::uint64_t end);
+    static std::int64_t total_samples(int sample_rate, std::uint64_t end_clocks);
 
 private:
     void render_through(std::int64_t samples);

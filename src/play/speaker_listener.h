@@ -13,9 +13,9 @@ public:
     virtual ~SpeakerListener() = default;
 
     // The speaker became signal at that moment.
-    virtual void speaker_changed(std::uint64_t at, machine::SpeakerSignal signal) = 0;
+    virtual void speaker_changed(std::uint64_t at_clocks, machine::SpeakerSignal signal) = 0;
     // Time has reached that moment: everything before it is known.
-    virtual void time_reached(std::uint64_t now) = 0;
+    virtual void time_reached(std::uint64_t now_clocks) = 0;
 };
 
 }  // namespace play

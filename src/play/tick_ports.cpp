@@ -11,8 +11,8 @@ void TickPorts::out(std::uint16_t port, std::uint8_t value) {
 
 std::uint8_t TickPorts::tick_byte() {
     if (!written_) {
-        now_ = (now_ / clocks_per_tick + 1) * clocks_per_tick;
-        if (listener_ != nullptr) listener_->time_reached(now_);
+        now_clocks_ = (now_clocks_ / clocks_per_tick + 1) * clocks_per_tick;
+        if (listener_ != nullptr) listener_->time_reached(now_clocks_);
     }
     written_ = false;
     return static_cast<std::uint8_t>(ticks() & 0xFF);
@@ -26,7 +26,7 @@ void TickPorts::silence() {
 
 void TickPorts::tell(machine::SpeakerSignal before) {
     machine::SpeakerSignal after = hardware_.signal();
-    if (after != before && listener_ != nullptr) listener_->speaker_changed(now_, after);
+    if (after != before && listener_ != nullptr) listener_->speaker_changed(now_clocks_, after);
 }
 
 }  // namespace play

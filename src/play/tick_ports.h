@@ -24,8 +24,8 @@ public:
     std::uint8_t tick_byte() override;
 
     // Timer clocks since the tune started.
-    std::uint64_t now() const { return now_; }
-    std::uint64_t ticks() const { return now_ / clocks_per_tick; }
+    std::uint64_t now() const { return now_clocks_; }
+    std::uint64_t ticks() const { return now_clocks_ / clocks_per_tick; }
     machine::SpeakerSignal signal() const { return hardware_.signal(); }
 
     // The gate and data bits off, as every end of the program leaves them.
@@ -36,7 +36,7 @@ private:
 
     SpeakerListener* listener_;
     machine::SpeakerHardware hardware_;
-    std::uint64_t now_ = 0;
+    std::uint64_t now_clocks_ = 0;
     bool written_ = true;  // a port written since the last tick read
 };
 

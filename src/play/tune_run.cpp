@@ -52,7 +52,7 @@ void TuneRun::finish(TuneOutcome& outcome, TuneEnd end) {
     }
     if (end != TuneEnd::Played) outcome.message = pc_.streams().last_message();
     outcome.ticks = pc_.ports().ticks();
-    outcome.end_time = pc_.ports().now();
+    outcome.end_clocks = pc_.ports().now();
 }
 
 }  // namespace play

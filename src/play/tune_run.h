@@ -33,7 +33,7 @@ struct TuneOutcome {
     std::uint32_t line = 0;         // lines read of the file when it ended
     std::uint32_t music_start = 0;  // the lines before the first music line
     std::uint64_t ticks = 0;        // tokens sounded, a tick each
-    std::uint64_t end_time = 0;     // timer clocks: where the sound ends
+    std::uint64_t end_clocks = 0;   // where the sound ends
     std::vector<std::string> variable_names;
 
     bool played() const { return end == TuneEnd::Played; }

@@ -22,7 +22,7 @@ void put_tag(std::vector<std::uint8_t>& bytes, const char* tag) { bytes.insert(b
 }  // namespace
 
 WavStreamSink::WavStreamSink(int fd, int sample_rate, std::int64_t total_samples, std::function<void()> interrupted)
-    : fd_(fd), left_(total_samples), interrupted_(std::move(interrupted)) {
+    : fd_(fd), left_samples_(total_samples), interrupted_(std::move(interrupted)) {
     // A RIFF file cannot be longer than 4 GiB: a longer one says so in
     // its header and plays on regardless in every reader that streams.
     constexpr std::int64_t most = (0xFFFFFFFFll - 36) / 2;
@@ -46,8 +46,8 @@ WavStreamSink::WavStreamSink(int fd, int sample_rate, std::int64_t total_samples
 
 void WavStreamSink::write(std::span<const std::int16_t> samples) {
     std::array<std::uint8_t, 8192> bytes;
-    while (!samples.empty() && left_ > 0) {
-        std::size_t count = std::min({samples.size(), bytes.size() / 2, static_cast<std::size_t>(left_)});
+    while (!samples.empty() && left_samples_ > 0) {
+        std::size_t count = std::min({samples.size(), bytes.size() / 2, static_cast<std::size_t>(left_samples_)});
         for (std::size_t i = 0; i < count; ++i) {
             auto sample = static_cast<std::uint16_t>(samples[i]);
             bytes[2 * i] = static_cast<std::uint8_t>(sample & 0xFF);
@@ -55,13 +55,15 @@ void WavStreamSink::write(std::span<const std::int16_t> samples) {
         }
         put(bytes.data(), 2 * count);
         samples = samples.subspan(count);
-        left_ -= static_cast<std::int64_t>(count);
+        left_samples_ -= static_cast<std::int64_t>(count);
     }
 }
 
 void WavStreamSink::finish() {
     std::vector<std::int16_t> silence(4096, 0);
-    while (left_ > 0) write(std::span<const std::int16_t>(silence.data(), std::min<std::size_t>(silence.size(), static_cast<std::size_t>(left_))));
+    while (left_samples_ > 0)
+        write(std::span<const std::int16_t>(
+            silence.data(), std::min<std::size_t>(silence.size(), static_cast<std::size_t>(left_samples_))));
 }
 
 void WavStreamSink::put(const std::uint8_t* bytes, std::size_t count) {

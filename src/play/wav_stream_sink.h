@@ -24,7 +24,7 @@ private:
     void put(const std::uint8_t* bytes, std::size_t count);
 
     int fd_;
-    std::int64_t left_;
+    std::int64_t left_samples_;
     std::function<void()> interrupted_;
 };
 

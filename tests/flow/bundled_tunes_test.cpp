@@ -164,8 +164,8 @@ TEST_P(BundledTune, PlaysToItsEndThroughTheWholeProgram) {
     // due only once it is over: a key waiting would stop it.
     const std::uint64_t playback_tick = 20;
     const std::uint64_t answers_tick = playback_tick + section.tokens + 50;
-    vm::VirtualMachine pc({.poll_step = VirtualClock::clocks_per_tick / 8,
-                           .time_limit = (answers_tick + 50) * VirtualClock::clocks_per_tick});
+    vm::VirtualMachine pc({.poll_step_clocks = VirtualClock::clocks_per_tick / 8,
+                           .time_limit_clocks = (answers_tick + 50) * VirtualClock::clocks_per_tick});
     with_tune(pc, GetParam());
     pc.keyboard.press({' ', 0x39});
     pc.keyboard.press(vm::keys::enter);

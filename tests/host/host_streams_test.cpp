@@ -54,7 +54,7 @@ TEST(HostStreams, RedirectedOutputIsGatheredAndKeptWhole) {
     std::size_t after_the_flush = 0;
     std::size_t flushed = 0;
     std::size_t before_the_end = 0;
-    std::size_t full_buffer = host::HostStreams::buffer_size;
+    std::size_t full_buffer = host::HostStreams::buffer_bytes;
     std::string expected;
     OutputToFile out;
     {

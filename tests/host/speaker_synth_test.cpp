@@ -279,7 +279,7 @@ TEST(SpeakerSynth, ChangeTooLateForTheRenderedSamplesComesAsSoonAsItCan) {
     auto tones = find_tones(samples, amplitude);
     ASSERT_EQ(tones.size(), 1u);
     EXPECT_GE(tones[0].start, 4800.0);
-    EXPECT_LT(tones[0].start, 4800.0 + SpeakerSynth::lookahead + 1);
+    EXPECT_LT(tones[0].start, 4800.0 + SpeakerSynth::lookahead_samples + 1);
 }
 
 }  // namespace

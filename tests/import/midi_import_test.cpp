@@ -94,7 +94,7 @@ TEST(MidiImport, PitchesOutOfRangeMoveByOctavesWithAWarning) {
               std::vector<std::string>{"low.mid: warning: Sol-2s (26.0 Hz) is out of the speaker's range; moved up 1 octave"});
 
     importer::ImportOptions options;
-    options.transpose = 17;
+    options.transpose_semitones = 17;
     imported = import_text("high.mid", file, options);
     EXPECT_EQ(imported.tunes.at(0).music, music_file({"Do0s = 17219", "Do8 = 71"}, {"P,Do0s*9,Do8*9,Do0s*9"}));
     EXPECT_EQ(imported.warnings,

@@ -32,8 +32,8 @@ struct Sounded {
 std::vector<Sounded> play(const std::string& music) {
     const std::uint64_t playback_tick = 20;
     const std::uint64_t answers_tick = 2000;
-    vm::VirtualMachine pc({.poll_step = VirtualClock::clocks_per_tick / 8,
-                           .time_limit = (answers_tick + 50) * VirtualClock::clocks_per_tick});
+    vm::VirtualMachine pc({.poll_step_clocks = VirtualClock::clocks_per_tick / 8,
+                           .time_limit_clocks = (answers_tick + 50) * VirtualClock::clocks_per_tick});
     std::ofstream(pc.drive_directory() / "TUNE.TXT", std::ios::binary) << music;
     pc.keyboard.press({' ', 0x39});
     pc.keyboard.press(vm::keys::enter);
@@ -101,7 +101,7 @@ void expect_played_as(const std::vector<Sounded>& tones, const std::vector<impor
         } else {
             EXPECT_NEAR(ratio, 1.0, 0.003) << "note " << k;
         }
-        EXPECT_NEAR(static_cast<double>(tones[k].token), 1.0 + notes[k].start / importer::tick_seconds, 0.5)
+        EXPECT_NEAR(static_cast<double>(tones[k].token), 1.0 + notes[k].start_seconds / importer::tick_seconds, 0.5)
             << "note " << k;
     }
 }

@@ -5,7 +5,7 @@
 namespace {
 
 TEST(VirtualMachine, TimeMovesOneStepPerPoll) {
-    vm::VirtualMachine pc({.start_time = 100, .poll_step = 10});
+    vm::VirtualMachine pc({.start_clocks = 100, .poll_step_clocks = 10});
     pc.ports.tick_byte();
     pc.keyboard.key_waiting();
     EXPECT_EQ(pc.clock.now(), 120u);
@@ -16,7 +16,7 @@ TEST(VirtualMachine, TimeMovesOneStepPerPoll) {
 }
 
 TEST(VirtualMachine, KeysDueAtATickWaitForIt) {
-    vm::VirtualMachine pc({.poll_step = 65536 / 4});
+    vm::VirtualMachine pc({.poll_step_clocks = 65536 / 4});
     pc.keyboard.press_at_tick(2, {'a', 0});
     pc.keyboard.press({'b', 0});
     int polls = 0;
@@ -39,7 +39,7 @@ TEST(VirtualMachine, WaitingForAKeyJumpsToItsTick) {
 }
 
 TEST(VirtualMachine, EndlessPollingRunsIntoTheTimeLimit) {
-    vm::VirtualMachine pc({.time_limit = 65536 * 10});
+    vm::VirtualMachine pc({.time_limit_clocks = 65536 * 10});
     EXPECT_THROW(
         for (;;) pc.keyboard.key_waiting(), vm::TimeLimitReached);
 }

@@ -73,7 +73,7 @@ std::vector<std::int16_t> expected_samples(const std::string& content, int rate)
     MemorySink sink;
     play::SoundRender render(rate, sink);
     play::TuneOutcome outcome = play::TuneRun(file.path(), &render).run();
-    render.finish(outcome.end_time);
+    render.finish(outcome.end_clocks);
     return sink.samples();
 }
 

@@ -22,9 +22,9 @@ std::vector<std::int16_t> rendered(const std::string& content, int rate, play::T
     play::SoundRender render(rate, sink);
     play::TuneRun run(file.path(), &render);
     play::TuneOutcome end = run.run();
-    render.finish(end.end_time);
+    render.finish(end.end_clocks);
     if (outcome != nullptr) *outcome = end;
-    EXPECT_EQ(static_cast<std::int64_t>(sink.samples().size()), play::SoundRender::total_samples(rate, end.end_time));
+    EXPECT_EQ(static_cast<std::int64_t>(sink.samples().size()), play::SoundRender::total_samples(rate, end.end_clocks));
     return sink.samples();
 }
 

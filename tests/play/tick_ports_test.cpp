@@ -38,7 +38,7 @@ TEST(TickPorts, TokenKSoundsFromTickKAndTheClockJumpsFromTickToTick) {
     play::TuneOutcome outcome = play::TuneRun(file.path(), &listener).run();
     ASSERT_TRUE(outcome.played());
     EXPECT_EQ(outcome.ticks, 6u);
-    EXPECT_EQ(outcome.end_time, 6 * tick);
+    EXPECT_EQ(outcome.end_clocks, 6 * tick);
     EXPECT_EQ(listener.changes, (std::vector<Heard>{{0, true, 1355},
                                                     {2 * tick, false, 0},
                                                     {3 * tick, true, 2000},

@@ -80,7 +80,7 @@ TEST(Speaker, IsOnOnlyWhenTheHardwareKeepsBothBits) {
 
 TEST(Speaker, TickByteIsTheLowByteOfTheTickCount) {
     // Start just before tick 0x1FF; each read polls, moving time on.
-    vm::VirtualMachine pc({.start_time = 0x1FF * 65536 - 1193 * 2, .poll_step = 1193});
+    vm::VirtualMachine pc({.start_clocks = 0x1FF * 65536 - 1193 * 2, .poll_step_clocks = 1193});
     sound::SpeakerPorts speaker(pc.ports);
     EXPECT_EQ(speaker.read_tick_byte(), 0xFE);
     EXPECT_EQ(speaker.read_tick_byte(), 0xFF);

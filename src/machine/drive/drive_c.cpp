@@ -22,7 +22,7 @@ namespace machine {
 namespace {
 
 constexpr std::uint8_t drive_number_c = 2;  // 0 = A
-constexpr std::uint16_t sector_size = 512;
+constexpr std::uint16_t sector_bytes = 512;
 // A disk file: drive C: in bits 0-5, bit 6 "not written to".
 constexpr std::uint16_t disk_file_information = 0x40 | drive_number_c;
 constexpr std::uint8_t access_mode_bits = 0x07;  // 0 read, 1 write, 2 both; the rest is sharing
@@ -57,9 +57,9 @@ DosResult<DiskFreeSpace> DriveC::disk_free_space(std::uint8_t drive) {
     // is exactly the bytes available to the user; blocks of another size
     // count as clusters of single bytes.
     std::uint64_t block = info.f_frsize != 0 ? info.f_frsize : info.f_bsize;
-    if (block % sector_size == 0 && block / sector_size < invalid_drive_reply) {
-        space.sectors_per_cluster = static_cast<std::uint16_t>(block / sector_size);
-        space.bytes_per_sector = sector_size;
+    if (block % sector_bytes == 0 && block / sector_bytes < invalid_drive_reply) {
+        space.sectors_per_cluster = static_cast<std::uint16_t>(block / sector_bytes);
+        space.bytes_per_sector = sector_bytes;
         space.available_clusters = info.f_bavail;
         space.total_clusters = info.f_blocks;
     } else {

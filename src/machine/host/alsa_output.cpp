@@ -28,8 +28,8 @@ bool set_up(snd_pcm_t* pcm, snd_pcm_uframes_t& period, snd_pcm_uframes_t& buffer
     snd_pcm_sw_params_t* sw = nullptr;
     snd_pcm_hw_params_alloca(&hw);
     snd_pcm_sw_params_alloca(&sw);
-    unsigned buffer_time = buffer_microseconds;
-    unsigned period_time = period_microseconds;
+    unsigned buffer_us = buffer_microseconds;
+    unsigned period_us = period_microseconds;
     int direction = 0;
     if (snd_pcm_hw_params_any(pcm, hw) < 0 ||
         snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED) < 0 ||
@@ -37,8 +37,8 @@ bool set_up(snd_pcm_t* pcm, snd_pcm_uframes_t& period, snd_pcm_uframes_t& buffer
         snd_pcm_hw_params_set_channels(pcm, hw, 1) < 0 ||
         // Exactly: the samples are placed by the clock at this rate.
         snd_pcm_hw_params_set_rate(pcm, hw, sample_rate, 0) < 0 ||
-        snd_pcm_hw_params_set_buffer_time_near(pcm, hw, &buffer_time, &direction) < 0 ||
-        snd_pcm_hw_params_set_period_time_near(pcm, hw, &period_time, &direction) < 0 ||
+        snd_pcm_hw_params_set_buffer_time_near(pcm, hw, &buffer_us, &direction) < 0 ||
+        snd_pcm_hw_params_set_period_time_near(pcm, hw, &period_us, &direction) < 0 ||
         snd_pcm_hw_params(pcm, hw) < 0 || snd_pcm_get_params(pcm, &buffer, &period) < 0) {
         return false;
     }

@@ -72,8 +72,8 @@ void HostStreams::write_output(std::string_view bytes) {
         return;
     }
     if (screen_ != nullptr) screen_->refresh();  // only when it changed
-    if (pending_.size() + bytes.size() > buffer_size) flush_output();
-    if (bytes.size() >= buffer_size) {
+    if (pending_.size() + bytes.size() > buffer_bytes) flush_output();
+    if (bytes.size() >= buffer_bytes) {
         write_all(bytes);
         return;
     }

@@ -39,7 +39,7 @@ public:
     // that has stopped reading.
     void flush_output_within(std::chrono::milliseconds bound);
 
-    static constexpr std::size_t buffer_size = 65536;
+    static constexpr std::size_t buffer_bytes = 65536;
 
 private:
     void write_all(std::string_view bytes);

@@ -20,10 +20,10 @@ constexpr std::int64_t nanoseconds_per_second = 1000000000;
 constexpr std::int64_t units_per_sample = SpeakerSynth::units_per_sample;
 // However large a buffer the device grants, the sound keeps no more than
 // this behind the program.
-constexpr int longest_latency = SpeakerSynth::sample_rate / 20;
+constexpr int longest_latency_frames = SpeakerSynth::sample_rate / 20;
 // Silence written after the speaker falls silent before the stream rests:
 // the steps' and the DC remover's tails die out first.
-constexpr std::int64_t quiet_before_rest = SpeakerSynth::sample_rate / 4;
+constexpr std::int64_t quiet_before_rest_samples = SpeakerSynth::sample_rate / 4;
 
 // Following the device's clock: a second-order loop on the difference
 // between the sample the device plays and the one the timeline says it
@@ -37,7 +37,7 @@ constexpr double largest_drift = 0.005;
 constexpr double largest_steer = 0.01;
 // Measurements further apart than this add to the rate no more than this
 // would: after a rest, say.
-constexpr double longest_measure_gap = 0.1;  // seconds
+constexpr double longest_measure_gap_seconds = 0.1;
 
 std::int64_t floor_divide(std::int64_t value, std::int64_t by) {
     std::int64_t quotient = value / by;
@@ -57,7 +57,7 @@ public:
           period_frames_(output_->period_frames()),
           buffer_frames_(output_->buffer_frames()),
           latency_frames_(std::clamp(buffer_frames_ - period_frames_, period_frames_,
-                                     std::max(longest_latency, period_frames_))),
+                                     std::max(longest_latency_frames, period_frames_))),
           latency_(std::chrono::nanoseconds(static_cast<std::int64_t>(latency_frames_) * nanoseconds_per_second /
                                             SpeakerSynth::sample_rate)),
           grace_frames_(std::max(latency_frames_ - 3 * period_frames_, 0)),
@@ -77,7 +77,7 @@ public:
 
 private:
     struct Change {
-        std::int64_t at;  // SpeakerSynth units
+        std::int64_t at_units;
         machine::SpeakerSignal signal;
     };
 
@@ -107,12 +107,12 @@ private:
     std::condition_variable written_;  // settle, close: samples written, the thread done
     std::vector<Change> pending_;
     bool closing_ = false;
-    std::int64_t close_at_ = 0;         // units
-    std::int64_t written_through_ = 0;  // samples
+    std::int64_t close_at_units_ = 0;
+    std::int64_t written_through_samples_ = 0;
     bool finished_ = false;
     bool given_up_ = false;  // nobody waits any more: nothing more to write or drain
     bool resting_ = true;    // the stream stopped, the speaker silent
-    std::int64_t earliest_change_ = 0;  // units: what the thread took as final, or the last change
+    std::int64_t earliest_change_units_ = 0;  // what the thread took as final, or the last change
 
     Clock::time_point anchor_time_;
     std::int64_t anchor_units_;
@@ -146,19 +146,21 @@ SpeakerSound::Clock::time_point SpeakerSound::Render::moment_of(std::int64_t sam
 void SpeakerSound::Render::steer(const SoundOutput::Fill& fill, std::int64_t position) {
     double playing = static_cast<double>(position - fill.delay_frames);
     double due = static_cast<double>(units_at(fill.at)) / units_per_sample - latency_frames_;
-    double ahead = (playing - due) / SpeakerSynth::sample_rate;  // seconds
+    double ahead_seconds = (playing - due) / SpeakerSynth::sample_rate;
     // More than the whole latency off is no clock's doing: a device that
     // misreports, or one that ran dry and is being refilled.
-    if (std::abs(ahead) > std::chrono::duration<double>(latency_).count()) return;
+    if (std::abs(ahead_seconds) > std::chrono::duration<double>(latency_).count()) return;
     if (last_measured_) {
-        double gap = std::min(std::chrono::duration<double>(fill.at - *last_measured_).count(), longest_measure_gap);
-        frequency_ = std::clamp(frequency_ + steer_integral * ahead * std::max(gap, 0.0), -largest_drift, largest_drift);
+        double gap_seconds =
+            std::min(std::chrono::duration<double>(fill.at - *last_measured_).count(), longest_measure_gap_seconds);
+        frequency_ = std::clamp(frequency_ + steer_integral * ahead_seconds * std::max(gap_seconds, 0.0),
+                                -largest_drift, largest_drift);
     }
     last_measured_ = fill.at;
     Clock::time_point now = timer_->now();
     anchor_units_ = units_at(now);
     anchor_time_ = now;
-    drift_ = std::clamp(frequency_ + steer_proportional * ahead, -largest_steer, largest_steer);
+    drift_ = std::clamp(frequency_ + steer_proportional * ahead_seconds, -largest_steer, largest_steer);
 }
 
 void SpeakerSound::Render::change(machine::SpeakerSignal signal, std::optional<Clock::time_point> moment) {
@@ -168,8 +170,8 @@ void SpeakerSound::Render::change(machine::SpeakerSignal signal, std::optional<C
     // can land before what the thread already took as final.
     Clock::time_point now = timer_->now();
     Clock::time_point at = moment && *moment <= now && now - *moment <= grace_ ? *moment : now;
-    earliest_change_ = std::max(units_at(at), earliest_change_);
-    pending_.push_back({earliest_change_, signal});
+    earliest_change_units_ = std::max(units_at(at), earliest_change_units_);
+    pending_.push_back({earliest_change_units_, signal});
     if (resting_) timer_->wake();
 }
 
@@ -179,8 +181,9 @@ void SpeakerSound::Render::settle() {
     std::int64_t through = floor_divide(units_at(timer_->now()), units_per_sample) + period_frames_;
     auto bound = std::chrono::microseconds(
         static_cast<std::int64_t>(buffer_frames_ + period_frames_) * 1000000 / SpeakerSynth::sample_rate);
-    written_.wait_for(lock, bound,
-                      [&] { return finished_ || (resting_ && pending_.empty()) || written_through_ >= through; });
+    written_.wait_for(lock, bound, [&] {
+        return finished_ || (resting_ && pending_.empty()) || written_through_samples_ >= through;
+    });
 }
 
 void SpeakerSound::Render::begin_close() {
@@ -188,7 +191,8 @@ void SpeakerSound::Render::begin_close() {
     if (closing_) return;
     closing_ = true;
     // Two periods after the last change, so that the sound ends at rest.
-    close_at_ = units_at(timer_->now()) + (SpeakerSynth::lookahead + 2 * period_frames_) * units_per_sample;
+    close_at_units_ =
+        units_at(timer_->now()) + (SpeakerSynth::lookahead_samples + 2 * period_frames_) * units_per_sample;
     timer_->wake();
 }
 
@@ -204,7 +208,7 @@ void SpeakerSound::Render::run() {
     std::vector<std::int16_t> samples(static_cast<std::size_t>(buffer_frames_));
     std::vector<Change> taken;
     machine::SpeakerSignal heard{};
-    std::int64_t quiet_from = 0;  // samples: the speaker silent since
+    std::int64_t quiet_from_sample = 0;  // the speaker silent since
     bool started_before = false;
     std::unique_lock lock(mutex_);
     while (!closing_ && timer_->now() < start_) timer_->sleep_until(lock, start_);
@@ -215,9 +219,9 @@ void SpeakerSound::Render::run() {
             timer_->sleep_until(lock, Clock::time_point::max());
             continue;
         }
-        std::int64_t now_at = units_at(timer_->now());
-        std::int64_t final_at = last ? close_at_ : now_at - grace_frames_ * units_per_sample;
-        earliest_change_ = std::max(earliest_change_, final_at);
+        std::int64_t now_units = units_at(timer_->now());
+        std::int64_t final_units = last ? close_at_units_ : now_units - grace_frames_ * units_per_sample;
+        earliest_change_units_ = std::max(earliest_change_units_, final_units);
         bool starting = resting_;
         resting_ = false;
         taken.swap(pending_);
@@ -229,19 +233,21 @@ void SpeakerSound::Render::run() {
             // at once, so that what comes next lands as it would have. What
             // is left out meanwhile was silence or too late already. (The
             // first start plays from sample 0, the sound's start.)
-            std::int64_t from = floor_divide(now_at, units_per_sample) - latency_frames_;
+            std::int64_t from = floor_divide(now_units, units_per_sample) - latency_frames_;
             if (from > synth.position()) synth.skip(from - synth.position());
         }
         started_before = true;
         for (const Change& taken_change : taken) {
-            synth.change(taken_change.at, taken_change.signal);
+            synth.change(taken_change.at_units, taken_change.signal);
             heard = taken_change.signal;
-            quiet_from = floor_divide(taken_change.at, units_per_sample) + SpeakerSynth::lookahead;
+            quiet_from_sample = floor_divide(taken_change.at_units, units_per_sample) + SpeakerSynth::lookahead_samples;
         }
         bool any_change = !taken.empty();
         taken.clear();
-        std::int64_t ready = floor_divide(final_at, units_per_sample) - SpeakerSynth::lookahead - synth.position();
-        std::int64_t behind = floor_divide(now_at, units_per_sample) - SpeakerSynth::lookahead - synth.position();
+        std::int64_t ready =
+            floor_divide(final_units, units_per_sample) - SpeakerSynth::lookahead_samples - synth.position();
+        std::int64_t behind =
+            floor_divide(now_units, units_per_sample) - SpeakerSynth::lookahead_samples - synth.position();
         if (behind > buffer_frames_) {
             // Fallen behind (stopped, starved, a device slower than the
             // clock): leave out what is too late instead of playing it
@@ -259,13 +265,14 @@ void SpeakerSound::Render::run() {
             ready -= static_cast<std::int64_t>(count);
         }
         // Long silent, nothing to come: the stream stops once played out.
-        bool rest = !last && !any_change && !heard.sounding && synth.position() >= quiet_from + quiet_before_rest;
+        bool rest = !last && !any_change && !heard.sounding &&
+                    synth.position() >= quiet_from_sample + quiet_before_rest_samples;
         if (rest) output_->rest();
-        std::int64_t was_written = written_through_;
+        std::int64_t was_written = written_through_samples_;
 
         lock.lock();
         if (fill && fill->playing) steer(*fill, was_written);
-        written_through_ = synth.position();
+        written_through_samples_ = synth.position();
         written_.notify_all();
         // Back from an output that held us past every wait: it is not
         // asked for anything more.
@@ -280,7 +287,7 @@ void SpeakerSound::Render::run() {
         }
         // Asleep until another period is final.
         Clock::time_point next =
-            moment_of(synth.position() + SpeakerSynth::lookahead + grace_frames_ + period_frames_);
+            moment_of(synth.position() + SpeakerSynth::lookahead_samples + grace_frames_ + period_frames_);
         while (!closing_ && timer_->now() < next) timer_->sleep_until(lock, next);
     }
     lock.unlock();

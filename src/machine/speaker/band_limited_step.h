@@ -14,8 +14,8 @@ namespace host {
 class BandLimitedStep {
 public:
     // Samples the step's filter reaches on each side of the edge.
-    static constexpr int half_width = 32;
-    static constexpr int width = 2 * half_width;
+    static constexpr int half_width_samples = 32;
+    static constexpr int width_samples = 2 * half_width_samples;
     static constexpr int phases = 64;  // between them the rises are interpolated
 
     // The pass band ends a little below the Nyquist frequency, at 5/12 of
@@ -26,13 +26,13 @@ public:
 
     // Row p is for the edge p / phases of a sample late; each row sums to
     // 1, so the summed steps come out at their full height.
-    using Rows = std::array<std::array<float, width>, phases + 1>;
+    using Rows = std::array<std::array<float, width_samples>, phases + 1>;
 
     static const BandLimitedStep& table();
 
     // Adds the rises of an edge of height step that lies fraction (0 to 1)
-    // of a sample after the sample at index half_width - 1 of deltas.
-    void add(std::span<double, width> deltas, double fraction, double step) const;
+    // of a sample after the sample at index half_width_samples - 1 of deltas.
+    void add(std::span<double, width_samples> deltas, double fraction, double step) const;
 
     const Rows& rows() const { return rows_; }
 

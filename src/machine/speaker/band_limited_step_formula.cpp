@@ -18,12 +18,12 @@ double window(double x) {  // x from -1 to 1
     return a0 - a1 * std::cos(phase) + a2 * std::cos(2 * phase) - a3 * std::cos(3 * phase);
 }
 
-double impulse(double t) {  // t in samples from the edge
-    double limit = BandLimitedStep::half_width;
-    if (std::abs(t) >= limit) return 0.0;
-    double x = 2.0 * cutoff * t;
+double impulse(double t_samples) {  // from the edge
+    double limit = BandLimitedStep::half_width_samples;
+    if (std::abs(t_samples) >= limit) return 0.0;
+    double x = 2.0 * cutoff * t_samples;
     double sinc = x == 0.0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
-    return 2.0 * cutoff * sinc * window(t / limit);
+    return 2.0 * cutoff * sinc * window(t_samples / limit);
 }
 
 // The impulse over one sample's span, by Simpson's rule: what a band-
@@ -40,23 +40,23 @@ double rise_over(double from, double to) {
 
 BandLimitedStep::Rows band_limited_step_rows() {
     constexpr int phases = BandLimitedStep::phases;
-    constexpr int width = BandLimitedStep::width;
-    constexpr int half_width = BandLimitedStep::half_width;
+    constexpr int width_samples = BandLimitedStep::width_samples;
+    constexpr int half_width_samples = BandLimitedStep::half_width_samples;
     BandLimitedStep::Rows rows{};
     for (int p = 0; p <= phases; ++p) {
         double late = static_cast<double>(p) / phases;
-        std::array<double, width> taps{};
+        std::array<double, width_samples> taps{};
         double sum = 0.0;
-        for (int i = 0; i < width; ++i) {
-            // Tap i lands i - (half_width - 1) samples after the edge's
+        for (int i = 0; i < width_samples; ++i) {
+            // Tap i lands i - (half_width_samples - 1) samples after the edge's
             // sample: the rise from the sample before it to it, so that
             // summing the taps gives each sample the step's level at its
             // own moment (summing the impulse itself would not).
-            double after = static_cast<double>(i - (half_width - 1)) - late;
+            double after = static_cast<double>(i - (half_width_samples - 1)) - late;
             taps[static_cast<std::size_t>(i)] = rise_over(after - 1.0, after);
             sum += taps[static_cast<std::size_t>(i)];
         }
-        for (int i = 0; i < width; ++i) {
+        for (int i = 0; i < width_samples; ++i) {
             rows[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)] =
                 static_cast<float>(taps[static_cast<std::size_t>(i)] / sum);
         }

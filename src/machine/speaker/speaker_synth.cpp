@@ -13,17 +13,17 @@ SpeakerSynth::SpeakerSynth(float amplitude, int rate)
     : timing_(rate),
       least_divisor_(timing_.least_divisor()),
       amplitude_(amplitude),
-      deltas_(margin + chunk + BandLimitedStep::width + 1, 0.0) {}
+      deltas_(margin_samples + chunk_samples + BandLimitedStep::width_samples + 1, 0.0) {}
 
-void SpeakerSynth::change(std::int64_t at, machine::SpeakerSignal signal) {
-    at = std::max(at, horizon_);
-    if (!changes_.empty()) at = std::max(at, changes_.back().at);
-    changes_.push_back({at, signal});
+void SpeakerSynth::change(std::int64_t at_units, machine::SpeakerSignal signal) {
+    at_units = std::max(at_units, horizon_units_);
+    if (!changes_.empty()) at_units = std::max(at_units, changes_.back().at_units);
+    changes_.push_back({at_units, signal});
 }
 
 void SpeakerSynth::render(std::span<std::int16_t> samples) {
     while (!samples.empty()) {
-        std::size_t count = std::min(samples.size(), chunk);
+        std::size_t count = std::min(samples.size(), chunk_samples);
         render_chunk(samples.first(count));
         samples = samples.subspan(count);
     }
@@ -31,22 +31,22 @@ void SpeakerSynth::render(std::span<std::int16_t> samples) {
 
 void SpeakerSynth::render_chunk(std::span<std::int16_t> samples) {
     auto count = static_cast<std::int64_t>(samples.size());
-    advance((position_ + count + lookahead) * timing_.units_per_sample, true);
+    advance((position_ + count + lookahead_samples) * timing_.units_per_sample, true);
     // Whatever the steps put before the first sample is already part of
     // its level.
     // (A local sum: the deltas are doubles too, and the compiler would
     // have to store the member at every sample in case they overlap.)
     double sum = sum_;
-    for (std::size_t i = 0; i < margin; ++i) sum += deltas_[i];
+    for (std::size_t i = 0; i < margin_samples; ++i) sum += deltas_[i];
     // Once the last step has passed, the level is known exactly: a silence
     // is 0, whatever rounding the tone before it left behind.
     const auto settled = static_cast<std::size_t>(std::clamp<std::int64_t>(settled_ - position_, 0, count));
     for (std::size_t i = 0; i < samples.size(); ++i) {
-        sum = i < settled ? sum + deltas_[margin + i] : level_;
+        sum = i < settled ? sum + deltas_[margin_samples + i] : level_;
         samples[i] = static_cast<std::int16_t>(std::clamp(std::lround(sum), -32768l, 32767l));
     }
     sum_ = sum;
-    std::size_t used = margin + samples.size();
+    std::size_t used = margin_samples + samples.size();
     std::fill(deltas_.begin(), deltas_.begin() + static_cast<std::ptrdiff_t>(used), 0.0);
     std::copy(deltas_.begin() + static_cast<std::ptrdiff_t>(samples.size()), deltas_.end(), deltas_.begin());
     std::fill(deltas_.end() - static_cast<std::ptrdiff_t>(samples.size()), deltas_.end(), 0.0);
@@ -56,7 +56,7 @@ void SpeakerSynth::render_chunk(std::span<std::int16_t> samples) {
 void SpeakerSynth::skip(std::int64_t count) {
     if (count <= 0) return;
     std::int64_t target = position_ + count;
-    advance(std::max(horizon_, target * timing_.units_per_sample), false);
+    advance(std::max(horizon_units_, target * timing_.units_per_sample), false);
     // The output starts again from the level the wave has reached.
     std::fill(deltas_.begin(), deltas_.end(), 0.0);
     sum_ = level_;
@@ -64,44 +64,44 @@ void SpeakerSynth::skip(std::int64_t count) {
     position_ = target;
 }
 
-void SpeakerSynth::advance(std::int64_t until, bool live) {
+void SpeakerSynth::advance(std::int64_t until_units, bool live) {
     for (;;) {
-        std::int64_t edge_at = audible_ ? next_edge_ : never;
-        std::int64_t change_at = changes_.empty() ? never : changes_.front().at;
-        if (std::min(edge_at, change_at) >= until) break;
+        std::int64_t edge_at = audible_ ? next_edge_units_ : never;
+        std::int64_t change_at = changes_.empty() ? never : changes_.front().at_units;
+        if (std::min(edge_at, change_at) >= until_units) break;
         if (edge_at <= change_at) {
             if (!live) {
                 // Whole periods at a time: the edges themselves are not wanted.
                 std::int64_t period = static_cast<std::int64_t>(signal_.divisor) * timing_.units_per_clock;
-                std::int64_t limit = std::min(change_at, until);
-                next_edge_ += (limit - 1 - next_edge_) / period * period;
+                std::int64_t limit = std::min(change_at, until_units);
+                next_edge_units_ += (limit - 1 - next_edge_units_) / period * period;
             }
             high_ = !high_;
             double to = wave_level(high_);
-            if (live) step(next_edge_, to - level_);
+            if (live) step(next_edge_units_, to - level_);
             level_ = to;
-            next_edge_ += half_period(high_);
+            next_edge_units_ += half_period(high_);
         } else {
             apply(changes_.front(), live);
             changes_.pop_front();
         }
     }
-    horizon_ = std::max(horizon_, until);
+    horizon_units_ = std::max(horizon_units_, until_units);
 }
 
 void SpeakerSynth::apply(const Change& change, bool live) {
     bool audible = change.signal.sounding && change.signal.divisor >= least_divisor_;
     signal_ = change.signal;
     if (audible_ && !audible) {
-        if (live) step(change.at, -level_);
+        if (live) step(change.at_units, -level_);
         level_ = 0.0;
-        next_edge_ = never;
+        next_edge_units_ = never;
     } else if (!audible_ && audible) {
         // The counter starts a period afresh with its output high.
         high_ = true;
-        if (live) step(change.at, wave_level(true));
+        if (live) step(change.at_units, wave_level(true));
         level_ = wave_level(true);
-        next_edge_ = change.at + half_period(true);
+        next_edge_units_ = change.at_units + half_period(true);
     }
     // A new divisor while sounding takes over at the next edge, as the
     // timer loads it then: the wave goes on without a gap.
@@ -123,17 +123,19 @@ double SpeakerSynth::wave_level(bool high) const {
     return (high ? amplitude_ : -amplitude_) - offset;
 }
 
-void SpeakerSynth::step(std::int64_t at, double height) {
-    std::int64_t sample = at / timing_.units_per_sample;
-    // Its last tap is half_width samples after the edge's sample.
-    settled_ = std::max(settled_, sample + BandLimitedStep::half_width + 1);
-    double fraction = static_cast<double>(at % timing_.units_per_sample) / static_cast<double>(timing_.units_per_sample);
-    // The impulse's first tap is half_width - 1 samples before the edge's;
-    // the deltas start margin samples before position_.
-    auto first = static_cast<std::size_t>(sample - (BandLimitedStep::half_width - 1) -
-                                          (position_ - static_cast<std::int64_t>(margin)));
-    BandLimitedStep::table().add(std::span<double, BandLimitedStep::width>(deltas_.data() + first, BandLimitedStep::width),
-                                 fraction, height);
+void SpeakerSynth::step(std::int64_t at_units, double height) {
+    std::int64_t sample = at_units / timing_.units_per_sample;
+    // Its last tap is half_width_samples after the edge's sample.
+    settled_ = std::max(settled_, sample + BandLimitedStep::half_width_samples + 1);
+    double fraction =
+        static_cast<double>(at_units % timing_.units_per_sample) / static_cast<double>(timing_.units_per_sample);
+    // The impulse's first tap is half_width_samples - 1 before the edge's;
+    // the deltas start margin_samples before position_.
+    auto first = static_cast<std::size_t>(sample - (BandLimitedStep::half_width_samples - 1) -
+                                          (position_ - static_cast<std::int64_t>(margin_samples)));
+    BandLimitedStep::table().add(
+        std::span<double, BandLimitedStep::width_samples>(deltas_.data() + first, BandLimitedStep::width_samples),
+        fraction, height);
 }
 
 }  // namespace host

@@ -54,21 +54,21 @@ public:
     static constexpr std::int64_t units_per_second = live_timing.units_per_second();
     // Samples past the rendered ones whose changes must be known: an edge
     // reaches that far back.
-    static constexpr std::int64_t lookahead = BandLimitedStep::half_width;
+    static constexpr std::int64_t lookahead_samples = BandLimitedStep::half_width_samples;
     static constexpr std::uint32_t least_divisor = live_timing.least_divisor();
 
     explicit SpeakerSynth(float amplitude = 8000.0f, int rate = sample_rate);
 
     const SampleTiming& timing() const { return timing_; }
 
-    // The speaker becomes signal at the moment at (units of timing() from
-    // sample 0).
+    // The speaker becomes signal at that moment, in timing()'s units from
+    // sample 0.
     // Changes come in time order; one too late for what was rendered
     // already takes effect as early as it still can.
-    void change(std::int64_t at, machine::SpeakerSignal signal);
+    void change(std::int64_t at_units, machine::SpeakerSignal signal);
 
     // The next samples. Every change before position() + samples.size() +
-    // lookahead must have been given.
+    // lookahead_samples must have been given.
     void render(std::span<std::int16_t> samples);
 
     // Moves on by count samples without producing them, as when the
@@ -80,19 +80,19 @@ public:
 
 private:
     struct Change {
-        std::int64_t at;
+        std::int64_t at_units;
         machine::SpeakerSignal signal;
     };
 
     static constexpr std::int64_t never = INT64_MAX;
-    static constexpr std::size_t chunk = 512;  // samples rendered at a time
-    static constexpr std::size_t margin = BandLimitedStep::half_width;
+    static constexpr std::size_t chunk_samples = 512;  // rendered at a time
+    static constexpr std::size_t margin_samples = BandLimitedStep::half_width_samples;
 
-    // Edges and changes before until, their steps added to the deltas
-    // only when live.
-    void advance(std::int64_t until, bool live);
+    // Edges and changes before that moment, their steps added to the
+    // deltas only when live.
+    void advance(std::int64_t until_units, bool live);
     void apply(const Change& change, bool live);
-    void step(std::int64_t at, double height);
+    void step(std::int64_t at_units, double height);
     std::int64_t half_period(bool high) const;
     double wave_level(bool high) const;
     void render_chunk(std::span<std::int16_t> samples);
@@ -105,11 +105,11 @@ private:
     bool audible_ = false;
     double level_ = 0.0;  // before band-limiting
     bool high_ = false;
-    std::int64_t next_edge_ = never;
-    std::int64_t horizon_ = 0;  // edges before this are in the deltas
+    std::int64_t next_edge_units_ = never;
+    std::int64_t horizon_units_ = 0;  // edges before this are in the deltas
     std::int64_t position_ = 0;
-    // Level differences for the samples from position_ - margin on; the
-    // margin takes the reach of edges right after a start or a skip.
+    // Level differences for the samples from position_ - margin_samples on;
+    // the margin takes the reach of edges right after a start or a skip.
     std::vector<double> deltas_;
     double sum_ = 0.0;
     // From this sample on, every step given so far is wholly summed: the

@@ -20,23 +20,23 @@ public:
     static constexpr std::uint64_t clocks_per_second = machine::timer_clock_hz;
     static constexpr std::uint64_t clocks_per_tick = 65536;
 
-    VirtualClock(std::uint64_t start, std::uint64_t step, std::uint64_t limit)
-        : now_(start), step_(step), limit_(start + limit) {}
+    VirtualClock(std::uint64_t start_clocks, std::uint64_t step_clocks, std::uint64_t limit_clocks)
+        : now_clocks_(start_clocks), step_clocks_(step_clocks), limit_clocks_(start_clocks + limit_clocks) {}
 
-    std::uint64_t now() const { return now_; }
-    std::uint64_t ticks() const { return now_ / clocks_per_tick; }
+    std::uint64_t now() const { return now_clocks_; }
+    std::uint64_t ticks() const { return now_clocks_ / clocks_per_tick; }
 
     // One poll of the program: time moves on by one step.
-    void poll() { advance_to(now_ + step_); }
-    void advance_to(std::uint64_t time) {
-        if (time > limit_) throw TimeLimitReached();
-        if (time > now_) now_ = time;
+    void poll() { advance_to(now_clocks_ + step_clocks_); }
+    void advance_to(std::uint64_t clocks) {
+        if (clocks > limit_clocks_) throw TimeLimitReached();
+        if (clocks > now_clocks_) now_clocks_ = clocks;
     }
 
 private:
-    std::uint64_t now_;
-    std::uint64_t step_;
-    std::uint64_t limit_;
+    std::uint64_t now_clocks_;
+    std::uint64_t step_clocks_;
+    std::uint64_t limit_clocks_;
 };
 
 }  // namespace vm

@@ -21,7 +21,7 @@ std::filesystem::path make_temporary_directory() {
 VirtualMachine::VirtualMachine(VirtualMachineOptions options)
     : owns_directory_(options.drive_directory.empty()),
       drive_directory_(owns_directory_ ? make_temporary_directory() : options.drive_directory),
-      clock(options.start_time, options.poll_step, options.time_limit),
+      clock(options.start_clocks, options.poll_step_clocks, options.time_limit_clocks),
       screen(options.columns, options.rows),
       keyboard(clock),
       ports(clock, options.speaker_present, options.initial_control),

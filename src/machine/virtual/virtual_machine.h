@@ -19,11 +19,11 @@ struct VirtualMachineOptions {
     int columns = 80;
     int rows = 25;
     bool speaker_present = true;
-    std::uint8_t initial_control = 0x30;       // port 0x61 before the program touches it
-    std::uint64_t start_time = 0;              // virtual clocks
-    std::uint64_t poll_step = 1193;            // about a millisecond per poll
-    std::uint64_t time_limit = 600 * VirtualClock::clocks_per_second;
-    std::filesystem::path drive_directory;     // empty: a fresh temporary directory
+    std::uint8_t initial_control = 0x30;  // port 0x61 before the program touches it
+    std::uint64_t start_clocks = 0;
+    std::uint64_t poll_step_clocks = 1193;  // about a millisecond per poll
+    std::uint64_t time_limit_clocks = 600 * VirtualClock::clocks_per_second;
+    std::filesystem::path drive_directory;  // empty: a fresh temporary directory
 };
 
 // A whole PC for tests: every part scriptable and observable, time virtual.

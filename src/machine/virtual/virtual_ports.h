@@ -10,11 +10,11 @@
 namespace vm {
 
 struct PortWrite {
-    std::uint64_t time = 0;  // virtual clocks
+    std::uint64_t time_clocks = 0;
     std::uint16_t port = 0;
     std::uint8_t value = 0;
 
-    std::uint64_t tick() const { return time / VirtualClock::clocks_per_tick; }
+    std::uint64_t tick() const { return time_clocks / VirtualClock::clocks_per_tick; }
     friend bool operator==(const PortWrite&, const PortWrite&) = default;
 };
 
