@@ -187,25 +187,36 @@ TEST_F(Dialogue, TypedPathsAreListedTrimmedAndThePromptComesBack) {
                                                   "", path_prompt, file_prompt}));
 }
 
-TEST_F(Dialogue, FailedInitialListingGoesToThePathPromptWithoutTheEmptyLine) {
-    answers({"", ""});
-    drive.directory_error = machine::DosError{machine::dos_error::invalid_drive};
-    EXPECT_EQ(run(), 0);
-    EXPECT_EQ(screen(), (std::vector<std::string>{path_prompt, file_prompt}));
-}
-
-TEST_F(Dialogue, FailedListingAtThePathPromptAsksAgainSilently) {
-    answers({"nothing*", "", ""});
-    EXPECT_EQ(run(), 0);
-    // The header is out before the search finds nothing.
-    EXPECT_EQ(screen(), after_listing({path_prompt + " nothing*", "C:\\", path_prompt, file_prompt}));
-}
-
-TEST_F(Dialogue, FileThatCannotBeOpenedAsksForTheFileAgain) {
-    answers({"", "missing.txt", ""});
-    EXPECT_EQ(run(), 0);
-    EXPECT_EQ(screen(), after_listing({path_prompt, file_prompt + " missing.txt", "Файл не найден.", file_prompt}));
-    EXPECT_TRUE(speaker_silent());
+// What the prompts show after answers the program takes without playing.
+TEST(DialogueScreen, FailedListingsAndOpensAskAgain) {
+    struct Case {
+        const char* what;
+        std::initializer_list<std::string> answers;
+        bool listing_fails;
+        std::vector<std::string> screen;
+    };
+    const Case cases[] = {
+        // No empty line below a start-up listing that failed.
+        {"failed initial listing", {"", ""}, true, {path_prompt, file_prompt}},
+        // The header is out before the search finds nothing; then the path
+        // prompt silently again.
+        {"failed listing at the path prompt",
+         {"nothing*", "", ""},
+         false,
+         after_listing({path_prompt + " nothing*", "C:\\", path_prompt, file_prompt})},
+        {"file that cannot be opened",
+         {"", "missing.txt", ""},
+         false,
+         after_listing({path_prompt, file_prompt + " missing.txt", "Файл не найден.", file_prompt})},
+    };
+    for (const Case& c : cases) {
+        DialoguePc machine;
+        machine.answers(c.answers);
+        if (c.listing_fails) machine.drive.directory_error = machine::DosError{machine::dos_error::invalid_drive};
+        EXPECT_EQ(machine.program.run(), 0) << c.what;
+        EXPECT_EQ(machine.screen(), c.screen) << c.what;
+        EXPECT_TRUE(machine.speaker_silent()) << c.what;
+    }
 }
 
 TEST_F(Dialogue, EveryOpenFailureIsFileNotFound) {
