@@ -10,8 +10,8 @@
 #include <limits>
 #include <optional>
 #include <random>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "services/failure.h"
@@ -105,27 +105,43 @@ struct ShownText {
     int exponent = 0;    // of the first of them
 };
 
-const std::regex fixed_form(R"(^[ -]([1-9][0-9]*)?(\.([0-9]*[1-9]))?$)");
-const std::regex exponent_form(R"(^[ -]([1-9])(\.([0-9]*[1-9]))?D([+-][0-9]{2,3})$)");
+bool all_digits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
+// Digits after a point: at least one, the last not zero.
+bool fraction_digits(std::string_view text) { return !text.empty() && all_digits(text) && text.back() != '0'; }
+
+// The text read as " 1.5D+20" or " 12.5" (either side of the point may be
+// missing, not both); nothing when it is neither.
 std::optional<ShownText> read_shown(const std::string& text) {
-    std::smatch m;
+    if (text.size() < 2 || (text[0] != ' ' && text[0] != '-')) return std::nullopt;
     ShownText shown;
     shown.negative = text[0] == '-';
-    if (std::regex_match(text, m, exponent_form)) {
-        shown.digits = m[1].str() + m[3].str();
-        shown.exponent = std::stoi(m[4].str());
+    std::string_view body = std::string_view(text).substr(1);
+    std::size_t d = body.find('D');
+    std::size_t point = body.find('.');
+    std::string_view whole = body.substr(0, std::min(point, d));
+    std::string_view fraction = point == std::string_view::npos
+                                    ? std::string_view()
+                                    : body.substr(point + 1, d == std::string_view::npos ? d : d - point - 1);
+    if (!all_digits(whole) || (point != std::string_view::npos && !fraction_digits(fraction))) return std::nullopt;
+    if (d != std::string_view::npos) {
+        std::string_view power = body.substr(d + 1);
+        if (whole.size() != 1 || whole[0] == '0' || power.size() < 3 || power.size() > 4 ||
+            (power[0] != '+' && power[0] != '-') || !all_digits(power.substr(1))) {
+            return std::nullopt;
+        }
+        shown.digits = std::string(whole) + std::string(fraction);
+        shown.exponent = std::stoi(std::string(power));
         return shown;
     }
-    if (std::regex_match(text, m, fixed_form) && (m[1].matched || m[2].matched)) {
-        std::string whole = m[1].str(), fraction = m[3].str();
-        std::string all = whole + fraction;
-        std::size_t first = all.find_first_not_of('0');
-        shown.digits = all.substr(first, all.find_last_not_of('0') + 1 - first);
-        shown.exponent = static_cast<int>(whole.size()) - 1 - static_cast<int>(first);
-        return shown;
-    }
-    return std::nullopt;
+    if ((whole.empty() && fraction.empty()) || (!whole.empty() && whole[0] == '0')) return std::nullopt;
+    std::string all = std::string(whole) + std::string(fraction);
+    std::size_t first = all.find_first_not_of('0');
+    shown.digits = all.substr(first, all.find_last_not_of('0') + 1 - first);
+    shown.exponent = static_cast<int>(whole.size()) - 1 - static_cast<int>(first);
+    return shown;
 }
 
 class DoubleToTextRules : public ::testing::Test {
@@ -135,8 +151,8 @@ protected:
             std::string got = double_to_text(signed_value);
             std::string fault = fault_in(signed_value, got);
             if (!fault.empty() && ++mismatches <= 10) {
-                ADD_FAILURE() << "value " << std::hexfloat << signed_value << std::defaultfloat << " ("
-                              << signed_value << "): got \"" << got << "\", " << fault;
+                ADD_FAILURE() << "value " << std::hexfloat << signed_value << std::defaultfloat << " (" << signed_value
+                              << "): got \"" << got << "\", " << fault;
             }
         }
     }
@@ -182,10 +198,10 @@ TEST_F(DoubleToTextRules, CatchWrongTexts) {
     };
     const Case cases[] = {
         {44.5, " 44.5", true},
-        {44.5, "-44.5", false},                 // sign
-        {44.5, " 44.50", false},                // trailing zero
-        {44.5, " 4.45D+01", false},             // form
-        {1e15, " 1000000000000000", false},     // sixteen places
+        {44.5, "-44.5", false},              // sign
+        {44.5, " 44.50", false},             // trailing zero
+        {44.5, " 4.45D+01", false},          // form
+        {1e15, " 1000000000000000", false},  // sixteen places
         {1e15, " 1D+15", true},
         {2.0 / 3.0, " .666666666666667", true},
         {2.0 / 3.0, " .666666666666668", false},  // a unit off
