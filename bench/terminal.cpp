@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "host/pseudo_terminal.h"
+#include "support/pseudo_terminal.h"
 #include "machine/host/terminal_screen.h"
 #include "services/dos_text.h"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../tests/services/fake_dos.h"
+#include "support/fake_dos.h"
 #include "services/failure.h"
 #include "services/text_file_input.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "../tests/services/fake_dos.h"
+#include "support/fake_dos.h"
 #include "machine/virtual/virtual_machine.h"
 #include "music/music_file.h"
 #include "music/music_line.h"

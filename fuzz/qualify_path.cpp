@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "../tests/services/fake_dos.h"
+#include "support/fake_dos.h"
 #include "services/failure.h"
 #include "services/path_qualification.h"
 

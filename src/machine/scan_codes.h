@@ -15,6 +15,7 @@ inline constexpr std::uint8_t tab = 0x0F;
 inline constexpr std::uint8_t t = 0x14;
 inline constexpr std::uint8_t enter = 0x1C;
 inline constexpr std::uint8_t c = 0x2E;
+inline constexpr std::uint8_t space = 0x39;
 inline constexpr std::uint8_t f1 = 0x3B;
 inline constexpr std::uint8_t f10 = 0x44;
 inline constexpr std::uint8_t home = 0x47;

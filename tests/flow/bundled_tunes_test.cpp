@@ -167,7 +167,7 @@ TEST_P(BundledTune, PlaysToItsEndThroughTheWholeProgram) {
     vm::VirtualMachine pc({.poll_step_clocks = VirtualClock::clocks_per_tick / 8,
                            .time_limit_clocks = (answers_tick + 50) * VirtualClock::clocks_per_tick});
     with_tune(pc, GetParam());
-    pc.keyboard.press({' ', 0x39});
+    pc.keyboard.press(vm::keys::space);
     pc.keyboard.press(vm::keys::enter);
     pc.keyboard.type(GetParam().filename().string());
     pc.keyboard.press_at_tick(playback_tick, vm::keys::enter);

@@ -14,6 +14,8 @@
 #include "machine/virtual/virtual_machine.h"
 #include "services/failure.h"
 #include "sound/speaker_ports.h"
+#include "support/prompts.h"
+#include "support/speaker_silent.h"
 
 namespace {
 
@@ -25,8 +27,8 @@ using Calls = std::vector<std::pair<std::string, ErrorPhase>>;
 
 std::string cp866(std::string_view utf8) { return machine::utf8_to_cp866(utf8).value(); }
 
-const std::string path_prompt = "Путь для просмотра (<Enter> - продолжить дальше)>";
-const std::string file_prompt = "Имя музыкального файла (<Enter> - выход)>";
+using testing_support::file_prompt;
+using testing_support::path_prompt;
 
 // The virtual PC's drive C: as the dialogue uses it, with failures a test
 // puts in its way, and a log of the listings, opens, reads and closes, each
@@ -102,7 +104,7 @@ struct DialoguePc {
     // those after a tune come once it is over, as a key while it plays
     // would stop it.
     void answers(std::initializer_list<std::string> lines, std::initializer_list<std::string> after_the_tune = {}) {
-        pc.keyboard.press({' ', 0x39});
+        pc.keyboard.press(vm::keys::space);
         for (const auto& line : lines) {
             pc.keyboard.type(line);
             pc.keyboard.press(vm::keys::enter);
@@ -116,9 +118,7 @@ struct DialoguePc {
     // The screen rows as text, without the empty rows at the bottom and with
     // the free space as "FREE".
     std::vector<std::string> screen() const { return testing_support::listed_rows(pc); }
-    bool speaker_silent() const {
-        return (pc.ports.hardware().control_byte() & 0x03) == 0 && !pc.ports.hardware().signal().sounding;
-    }
+    bool speaker_silent() const { return testing_support::speaker_silent(pc); }
 
     vm::VirtualMachine pc;
     WatchedDrive drive{pc.dos};
@@ -166,7 +166,7 @@ TEST_F(Dialogue, SpacesOnlyCountAsAnEmptyAnswer) {
 
 TEST_F(Dialogue, StartsWithTheSpeakerCheckOnAClearedScreen) {
     pc.screen.put(12, 1, "left over", 7);
-    pc.keyboard.press_at_tick(2, {' ', 0x39});
+    pc.keyboard.press_at_tick(2, vm::keys::space);
     // The listing fails before it shows anything; back at the path prompt,
     // which we leave with no more keys.
     drive.directory_error = machine::DosError{machine::dos_error::invalid_drive};
@@ -187,25 +187,36 @@ TEST_F(Dialogue, TypedPathsAreListedTrimmedAndThePromptComesBack) {
                                                   "", path_prompt, file_prompt}));
 }
 
-TEST_F(Dialogue, FailedInitialListingGoesToThePathPromptWithoutTheEmptyLine) {
-    answers({"", ""});
-    drive.directory_error = machine::DosError{machine::dos_error::invalid_drive};
-    EXPECT_EQ(run(), 0);
-    EXPECT_EQ(screen(), (std::vector<std::string>{path_prompt, file_prompt}));
-}
-
-TEST_F(Dialogue, FailedListingAtThePathPromptAsksAgainSilently) {
-    answers({"nothing*", "", ""});
-    EXPECT_EQ(run(), 0);
-    // The header is out before the search finds nothing.
-    EXPECT_EQ(screen(), after_listing({path_prompt + " nothing*", "C:\\", path_prompt, file_prompt}));
-}
-
-TEST_F(Dialogue, FileThatCannotBeOpenedAsksForTheFileAgain) {
-    answers({"", "missing.txt", ""});
-    EXPECT_EQ(run(), 0);
-    EXPECT_EQ(screen(), after_listing({path_prompt, file_prompt + " missing.txt", "Файл не найден.", file_prompt}));
-    EXPECT_TRUE(speaker_silent());
+// What the prompts show after answers the program takes without playing.
+TEST(DialogueScreen, FailedListingsAndOpensAskAgain) {
+    struct Case {
+        const char* what;
+        std::initializer_list<std::string> answers;
+        bool listing_fails;
+        std::vector<std::string> screen;
+    };
+    const Case cases[] = {
+        // No empty line below a start-up listing that failed.
+        {"failed initial listing", {"", ""}, true, {path_prompt, file_prompt}},
+        // The header is out before the search finds nothing; then the path
+        // prompt silently again.
+        {"failed listing at the path prompt",
+         {"nothing*", "", ""},
+         false,
+         after_listing({path_prompt + " nothing*", "C:\\", path_prompt, file_prompt})},
+        {"file that cannot be opened",
+         {"", "missing.txt", ""},
+         false,
+         after_listing({path_prompt, file_prompt + " missing.txt", "Файл не найден.", file_prompt})},
+    };
+    for (const Case& c : cases) {
+        DialoguePc machine;
+        machine.answers(c.answers);
+        if (c.listing_fails) machine.drive.directory_error = machine::DosError{machine::dos_error::invalid_drive};
+        EXPECT_EQ(machine.program.run(), 0) << c.what;
+        EXPECT_EQ(machine.screen(), c.screen) << c.what;
+        EXPECT_TRUE(machine.speaker_silent()) << c.what;
+    }
 }
 
 TEST_F(Dialogue, EveryOpenFailureIsFileNotFound) {
@@ -371,7 +382,7 @@ TEST(BreakAtAPrompt, EndsTheProgramAfterAKey) {
     for (bool at_file_prompt : {false, true}) {
         DialoguePc machine;
         vm::VirtualMachine& pc = machine.pc;
-        pc.keyboard.press({' ', 0x39});
+        pc.keyboard.press(vm::keys::space);
         if (at_file_prompt) pc.keyboard.press(vm::keys::enter);
         pc.keyboard.type("ab");
         pc.keyboard.press(vm::keys::ctrl_c);

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../services/fake_dos.h"
+#include "support/fake_dos.h"
 #include "machine/dos_services.h"
 
 namespace testing_support {

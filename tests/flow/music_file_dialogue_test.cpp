@@ -6,11 +6,12 @@
 
 #include "flow/program.h"
 #include "machine/virtual/virtual_machine.h"
+#include "support/prompts.h"
 
 namespace {
 
-const std::string path_prompt = "Путь для просмотра (<Enter> - продолжить дальше)>";
-const std::string file_prompt = "Имя музыкального файла (<Enter> - выход)>";
+using testing_support::file_prompt;
+using testing_support::path_prompt;
 
 struct Case {
     const char* what;
@@ -34,7 +35,7 @@ TEST(MusicFileDialogue, FormatErrorsEndTheProgramAndGoodFilesPlay) {
     for (const auto& c : cases) {
         vm::VirtualMachine pc;
         std::ofstream(pc.drive_directory() / "SONG.TXT", std::ios::binary) << c.content;
-        pc.keyboard.press({' ', 0x39});
+        pc.keyboard.press(vm::keys::space);
         for (const char* answer : {"", "song.txt"}) {
             pc.keyboard.type(answer);
             pc.keyboard.press(vm::keys::enter);

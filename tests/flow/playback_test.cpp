@@ -12,11 +12,13 @@
 #include "machine/speaker/speaker_hardware.h"
 #include "machine/utf8.h"
 #include "machine/virtual/virtual_machine.h"
+#include "support/prompts.h"
+#include "support/speaker_silent.h"
 
 namespace {
 
-const std::string path_prompt = "Путь для просмотра (<Enter> - продолжить дальше)>";
-const std::string file_prompt = "Имя музыкального файла (<Enter> - выход)>";
+using testing_support::file_prompt;
+using testing_support::path_prompt;
 const std::string answered_file_prompt = file_prompt + " song.txt";
 const std::vector<std::string> preparation = {"", "Настраивается PC-динамик для подачи звука... Готово.",
                                               "Начинается воспроизведение звука."};
@@ -44,7 +46,7 @@ struct Playback {
     }
 
     void answer_up_to_playback() {
-        pc.keyboard.press({' ', 0x39});
+        pc.keyboard.press(vm::keys::space);
         pc.keyboard.press(vm::keys::enter);
         pc.keyboard.type("song.txt");
         pc.keyboard.press(vm::keys::enter);
@@ -93,11 +95,7 @@ struct Playback {
         return out;
     }
 
-    // The speaker off and nothing sounding, as every end the program takes
-    // itself leaves it.
-    bool speaker_silent() const {
-        return (pc.ports.hardware().control_byte() & 0x03) == 0 && !pc.ports.hardware().signal().sounding;
-    }
+    bool speaker_silent() const { return testing_support::speaker_silent(pc); }
 
     vm::VirtualMachine pc;
     int status = -1;

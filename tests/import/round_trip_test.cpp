@@ -35,7 +35,7 @@ std::vector<Sounded> play(const std::string& music) {
     vm::VirtualMachine pc({.poll_step_clocks = VirtualClock::clocks_per_tick / 8,
                            .time_limit_clocks = (answers_tick + 50) * VirtualClock::clocks_per_tick});
     std::ofstream(pc.drive_directory() / "TUNE.TXT", std::ios::binary) << music;
-    pc.keyboard.press({' ', 0x39});
+    pc.keyboard.press(vm::keys::space);
     pc.keyboard.press(vm::keys::enter);
     pc.keyboard.type("TUNE.TXT");
     pc.keyboard.press_at_tick(playback_tick, vm::keys::enter);

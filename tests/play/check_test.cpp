@@ -19,7 +19,7 @@ std::string dialogue_last_message(const std::string& content) {
     vm::VirtualMachine pc;
     std::ofstream(pc.drive_directory() / "SONG.TXT", std::ios::binary) << content;
     pc.streams.redirect_output();
-    pc.keyboard.press({' ', 0x39});
+    pc.keyboard.press(vm::keys::space);
     for (const char* answer : {"", "song.txt"}) {
         pc.keyboard.type(answer);
         pc.keyboard.press(vm::keys::enter);

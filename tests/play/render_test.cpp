@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-#include "host/tone_segments.h"
+#include "support/tone_segments.h"
 #include "play/tune_run.h"
 #include "tune_files.h"
 

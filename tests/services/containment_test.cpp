@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "../machine/drive_fixture.h"
+#include "support/drive_fixture.h"
 #include "services/failure.h"
 #include "services/text_file_input.h"
 

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "failure_of.h"
+#include "machine/utf8.h"
 #include "machine/virtual/virtual_machine.h"
 #include "services/dos_text.h"
 #include "services/failure.h"
 #include "services/program_end.h"
+#include "support/prompts.h"
 
 namespace {
 
@@ -22,7 +24,8 @@ using services::Console;
 using services::operator""_cp866;
 using Keys = std::vector<KeyEvent>;
 
-constexpr std::string_view path_prompt = "Путь для просмотра (<Enter> - продолжить дальше)> "_cp866;
+// The path question as the program writes it, with the space before the answer.
+const std::string path_prompt = machine::utf8_to_cp866(testing_support::path_prompt + " ").value();
 
 Keys typed(std::string_view bytes) {
     Keys keys;
@@ -372,7 +375,7 @@ TEST(LineInputBreak, CtrlCOrCtrlBreakShowBreakAndWaitForAKey) {
 
 TEST_F(LineInputTest, BreakAfterAFullRow) {
     type_ahead(typed(30, 'x') + ctrl_c);
-    pc.keyboard.press_at_tick(5, {' ', 0x39});
+    pc.keyboard.press_at_tick(5, vm::keys::space);
     EXPECT_EQ(read_to_break(path_prompt), 130);
     EXPECT_EQ(pc.row_text(2), "*Break*");
     EXPECT_EQ(pc.row_text(3), "Press any key to return to system");

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "fake_dos.h"
+#include "support/fake_dos.h"
 #include "failure_of.h"
 #include "services/dos_text.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "fake_dos.h"
+#include "support/fake_dos.h"
 #include "failure_of.h"
 #include "services/failure.h"
 #include "services/text_file_input.h"

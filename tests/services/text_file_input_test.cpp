@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../machine/drive_fixture.h"
+#include "support/drive_fixture.h"
 #include "failure_of.h"
 #include "machine/virtual/virtual_keyboard.h"
 #include "services/dos_text.h"

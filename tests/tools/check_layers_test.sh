@@ -12,14 +12,14 @@ failures=0
 # file | include | what the report says ("" when the include is allowed)
 while IFS='|' read -r file include expected; do
   rm -rf "$tree/src" "$tree/tests"
-  mkdir -p "$tree/src" "$tree/tests/host"
+  mkdir -p "$tree/src" "$tree/tests/support"
   cp "$table" "$tree/src/LAYERS"
   for header in services/console.h machine/machine.h machine/drive/drive_c.h machine/host/terminal.h \
-                machine/virtual/virtual_machine.h flow/program.h sound/player.h tests/host/pseudo_terminal.h; do
+                machine/virtual/virtual_machine.h flow/program.h sound/player.h tests/support/pseudo_terminal.h; do
     mkdir -p "$tree/src/$(dirname "$header")"
     : >"$tree/src/$header"
   done
-  mv "$tree/src/tests/host/pseudo_terminal.h" "$tree/tests/host/" && rm -rf "$tree/src/tests"
+  mv "$tree/src/tests/support/pseudo_terminal.h" "$tree/tests/support/" && rm -rf "$tree/src/tests"
   mkdir -p "$tree/src/$(dirname "$file")"
   printf '#include <vector>\n#include "%s"\n' "$include" >"$tree/src/$file"
   report=$("$checker" "$tree")
@@ -46,8 +46,8 @@ machine/host/terminal.cpp|machine/virtual/virtual_machine.h|machine/host may inc
 machine/virtual/virtual_machine.cpp|machine/host/terminal.h|machine/virtual may include machine, not machine/host (src/LAYERS)
 services/console.cpp|sound/player.h|services may include machine, not sound (src/LAYERS)
 import/import.cpp|flow/program.h|import may include machine machine/virtual music services sound, not flow (src/LAYERS)
-sound/player.cpp|../../tests/host/pseudo_terminal.h|nothing in src/ includes tests/
-sound/player.cpp|tests/host/pseudo_terminal.h|nothing in src/ includes tests/
+sound/player.cpp|../../tests/support/pseudo_terminal.h|nothing in src/ includes tests/
+sound/player.cpp|tests/support/pseudo_terminal.h|nothing in src/ includes tests/
 newfolder/thing.cpp|services/console.h|src/LAYERS has no line for newfolder
 CASES
 exit $((failures > 0))

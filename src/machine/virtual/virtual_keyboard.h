@@ -51,6 +51,7 @@ inline constexpr machine::KeyEvent enter{13, scan_code::enter};
 inline constexpr machine::KeyEvent escape{27, scan_code::escape};
 inline constexpr machine::KeyEvent backspace{8, scan_code::backspace};
 inline constexpr machine::KeyEvent tab{9, scan_code::tab};
+inline constexpr machine::KeyEvent space{' ', scan_code::space};
 inline constexpr machine::KeyEvent ctrl_c{3, scan_code::c};
 inline constexpr machine::KeyEvent ctrl_t{20, scan_code::t};
 inline constexpr machine::KeyEvent ctrl_break{0, scan_code::ctrl_break};

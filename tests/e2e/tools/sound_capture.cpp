@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "host/raw_samples.h"
-#include "host/tone_segments.h"
+#include "support/raw_samples.h"
+#include "support/tone_segments.h"
 
 namespace {
 

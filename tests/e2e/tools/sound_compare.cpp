@@ -19,8 +19,8 @@
 #include <numbers>
 #include <vector>
 
-#include "host/raw_samples.h"
-#include "host/tone_segments.h"
+#include "support/raw_samples.h"
+#include "support/tone_segments.h"
 
 namespace {
 

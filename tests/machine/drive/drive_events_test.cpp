@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "drive_fixture.h"
+#include "support/drive_fixture.h"
 #include "machine/drive/drive_c.h"
 #include "machine/drive/pending_events.h"
 

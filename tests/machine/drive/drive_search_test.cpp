@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "drive_fixture.h"
+#include "support/drive_fixture.h"
 #include "machine/dos_services.h"
 #include "machine/drive/dos_date_time.h"
 #include "services/dos_text.h"

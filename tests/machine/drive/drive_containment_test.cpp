@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "drive_fixture.h"
+#include "support/drive_fixture.h"
 #include "machine/dos_services.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "drive_fixture.h"
+#include "support/drive_fixture.h"
 #include "machine/dos_services.h"
 
 namespace {

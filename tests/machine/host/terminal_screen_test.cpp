@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pseudo_terminal.h"
+#include "support/pseudo_terminal.h"
 #include "machine/utf8.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "machine/host/signal_watch.h"
 #include "machine/host/terminal.h"
 #include "machine/host/terminal_growth.h"
-#include "pseudo_terminal.h"
+#include "support/pseudo_terminal.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "tone_segments.h"
+#include "support/tone_segments.h"
 
 namespace {
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace {
 
 using machine::SpeakerHardware;
@@ -17,22 +20,31 @@ TEST(SpeakerHardware, CountIsLoadedLowByteThenHighByte) {
     EXPECT_EQ(pc.mode(), 3);
 }
 
-TEST(SpeakerHardware, ZeroCountsAs65536) {
-    SpeakerHardware pc(true);
-    pc.write(0x43, 0xB6);
-    pc.write(0x42, 0);
-    pc.write(0x42, 0);
-    EXPECT_EQ(pc.divisor(), 65536u);
-}
-
-TEST(SpeakerHardware, SingleByteAccessModes) {
-    SpeakerHardware pc(true);
-    pc.write(0x43, 0x96);  // channel 2, low byte only, mode 3
-    pc.write(0x42, 0x30);
-    EXPECT_EQ(pc.divisor(), 0x30u);
-    pc.write(0x43, 0xA6);  // high byte only
-    pc.write(0x42, 0x12);
-    EXPECT_EQ(pc.divisor(), 0x1200u);
+// The count channel 2 ends up with after a run of writes to the timer.
+TEST(SpeakerHardware, Channel2Counts) {
+    struct Write {
+        std::uint16_t port;
+        std::uint8_t value;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Write> writes;
+        std::uint32_t divisor;
+    };
+    const Case cases[] = {
+        {"zero counts as 65536", {{0x43, 0xB6}, {0x42, 0}, {0x42, 0}}, 65536},
+        // Channel 2, low byte only, mode 3; then high byte only.
+        {"low byte only", {{0x43, 0x96}, {0x42, 0x30}}, 0x30},
+        {"high byte only", {{0x43, 0x96}, {0x42, 0x30}, {0x43, 0xA6}, {0x42, 0x12}}, 0x1200},
+        // Channel 0 is the BIOS's.
+        {"a command for another channel after", {{0x43, 0xB6}, {0x42, 0x4B}, {0x42, 0x05}, {0x43, 0x36}}, 1355},
+    };
+    for (const Case& c : cases) {
+        SpeakerHardware pc(true);
+        for (const Write& w : c.writes) pc.write(w.port, w.value);
+        EXPECT_TRUE(pc.count_loaded()) << c.what;
+        EXPECT_EQ(pc.divisor(), c.divisor) << c.what;
+    }
 }
 
 TEST(SpeakerHardware, LatchedCountReadsBackLowThenHigh) {
@@ -46,16 +58,6 @@ TEST(SpeakerHardware, LatchedCountReadsBackLowThenHigh) {
     EXPECT_EQ(pc.read(0x42), 0x34);
     EXPECT_EQ(pc.read(0x42), 0x12);
     EXPECT_EQ(pc.divisor(), 0x1000u);
-}
-
-TEST(SpeakerHardware, CommandsForOtherChannelsLeaveChannel2Alone) {
-    SpeakerHardware pc(true);
-    pc.write(0x43, 0xB6);
-    pc.write(0x42, 0x4B);
-    pc.write(0x42, 0x05);
-    pc.write(0x43, 0x36);  // channel 0, the BIOS's
-    EXPECT_TRUE(pc.count_loaded());
-    EXPECT_EQ(pc.divisor(), 1355u);
 }
 
 TEST(SpeakerHardware, ControlPortReadBackDependsOnTheSpeaker) {

@@ -6,7 +6,7 @@
 
 #include "machine/speaker/speaker_synth.h"
 #include "recording_output.h"
-#include "tone_segments.h"
+#include "support/tone_segments.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "in_child.h"
 #include "machine/speaker/speaker_synth.h"
 #include "recording_output.h"
-#include "tone_segments.h"
+#include "support/tone_segments.h"
 
 namespace {
 

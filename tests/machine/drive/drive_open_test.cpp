@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "drive_fixture.h"
+#include "support/drive_fixture.h"
 #include "machine/dos_services.h"
 #include "machine/drive/drive_c.h"
 #include "machine/no_keyboard.h"

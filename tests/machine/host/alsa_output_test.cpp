@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "raw_samples.h"
+#include "support/raw_samples.h"
 
 namespace {
 
