@@ -109,7 +109,8 @@ BENCHMARK(BM_RenderMedleyToWav)->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmar
 void BM_PlayMedleyThroughFilePlugin(benchmark::State& state) {
     Scratch scratch;
     fs::path config = scratch.path() / "asound.conf";
-    std::ofstream(config) << "pcm.!default {\n type file\n slave.pcm \"sink\"\n file \"" << (scratch.path() / "capture.raw").string()
+    std::ofstream(config) << "pcm.!default {\n type file\n slave.pcm \"sink\"\n file \""
+                          << (scratch.path() / "capture.raw").string()
                           << "\"\n format \"raw\"\n}\npcm.sink {\n type null\n}\n";
     for (auto _ : state) {
         report(state, run_play({(fs::path(PCTUNE_TUNES_DIR) / "medley.txt").string()}, config), medley_seconds);

@@ -185,8 +185,8 @@ void TunePlayback(benchmark::State& state) {
         double key_cpu = cpu_seconds(session.pid());
         auto key_from = Clock::now();
         session.idle(std::chrono::milliseconds(3000));
-        double key_share = (cpu_seconds(session.pid()) - key_cpu) /
-                           std::chrono::duration<double>(Clock::now() - key_from).count();
+        double key_share =
+            (cpu_seconds(session.pid()) - key_cpu) / std::chrono::duration<double>(Clock::now() - key_from).count();
         session.type("x");
         if (!session.wait_for("Путь для просмотра")) break;
         session.type("\r");

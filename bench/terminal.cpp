@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "support/pseudo_terminal.h"
 #include "machine/host/terminal_screen.h"
 #include "services/dos_text.h"
+#include "support/pseudo_terminal.h"
 
 namespace {
 
@@ -31,9 +31,7 @@ struct Screen {
     }
 };
 
-std::string playing_status() {
-    return std::string("Частота волны: 881 Гц."_cp866) + std::string(40, ' ');
-}
+std::string playing_status() { return std::string("Частота волны: 881 Гц."_cp866) + std::string(40, ' '); }
 
 // The player's loop between two ticks: the status rows again and again,
 // each time followed by a poll, which refreshes when one is due.
@@ -100,7 +98,8 @@ void ChangedStatusUpdate(benchmark::State& state) {
         show(which);
         bytes += s.pty.output().size();
     }
-    state.counters["bytes_per_update"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+    state.counters["bytes_per_update"] =
+        benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
     state.counters["changed_character_bytes"] = changed_bytes;
 }
 BENCHMARK(ChangedStatusUpdate);

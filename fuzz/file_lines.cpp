@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "support/fake_dos.h"
 #include "services/failure.h"
 #include "services/text_file_input.h"
+#include "support/fake_dos.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "support/fake_dos.h"
 #include "machine/virtual/virtual_machine.h"
 #include "music/music_file.h"
 #include "music/music_line.h"
 #include "services/failure.h"
+#include "support/fake_dos.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "support/fake_dos.h"
 #include "services/failure.h"
 #include "services/path_qualification.h"
+#include "support/fake_dos.h"
 
 namespace {
 

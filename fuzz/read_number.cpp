@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view text(reinterpret_cast<const char*>(data), size);
     Outcome outcome = read(text);
     if (outcome.failure) {
-        if (*outcome.failure != FailureNumber::Overflow && *outcome.failure != FailureNumber::TypeMismatch) std::abort();
+        if (*outcome.failure != FailureNumber::Overflow && *outcome.failure != FailureNumber::TypeMismatch)
+            std::abort();
     } else if (!std::isfinite(outcome.value)) {
         std::abort();
     }

@@ -52,7 +52,8 @@ bool same_file(const fs::path& a, const fs::path& b) {
 std::vector<fs::path> targets(const Arguments& arguments, const std::vector<ImportedTune>& tunes) {
     std::vector<fs::path> paths;
     if (arguments.options.each_ringtone && tunes.front().title) {
-        fs::path directory = arguments.output.empty() ? fs::path(arguments.input).parent_path() : fs::path(arguments.output);
+        fs::path directory =
+            arguments.output.empty() ? fs::path(arguments.input).parent_path() : fs::path(arguments.output);
         if (directory.empty()) directory = ".";
         if (!fs::is_directory(directory)) throw std::runtime_error(directory.string() + ": not a directory");
         std::vector<std::string> titles;
@@ -77,8 +78,7 @@ std::vector<fs::path> targets(const Arguments& arguments, const std::vector<Impo
 }  // namespace
 
 int run_command(const std::vector<std::string>& arguments_given, std::ostream& out, std::ostream& err) {
-    CLI::App app("Turns RTTTL ringtones, BASIC PLAY strings and MIDI files into pctune music files.",
-                 "pctune-import");
+    CLI::App app("Turns RTTTL ringtones, BASIC PLAY strings and MIDI files into pctune music files.", "pctune-import");
     Arguments arguments;
     std::string from;
     std::vector<int> tracks;

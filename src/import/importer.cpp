@@ -101,28 +101,31 @@ std::vector<ImportedTune> import_tunes(std::string_view input_name, std::string_
     const InputKind kind = options.from ? *options.from : input_kind(input_name, bytes);
     std::vector<ImportedTune> tunes;
     switch (kind) {
-    case InputKind::Rtttl: {
-        const std::vector<Ringtone> ringtones = read_rtttl(bytes);
-        if (ringtones.empty()) throw std::runtime_error("there is no ringtone in it");
-        if (options.each_ringtone) {
-            for (const Ringtone& ringtone : ringtones) {
-                tunes.push_back({ringtone.name, tune_music(notes, ringtone.melody, options, input_name, warnings)});
+        case InputKind::Rtttl: {
+            const std::vector<Ringtone> ringtones = read_rtttl(bytes);
+            if (ringtones.empty()) throw std::runtime_error("there is no ringtone in it");
+            if (options.each_ringtone) {
+                for (const Ringtone& ringtone : ringtones) {
+                    tunes.push_back({ringtone.name, tune_music(notes, ringtone.melody, options, input_name, warnings)});
+                }
+            } else {
+                tunes.push_back(
+                    {ringtones.front().name, tune_music(notes, joined(ringtones), options, input_name, warnings)});
             }
-        } else {
-            tunes.push_back({ringtones.front().name, tune_music(notes, joined(ringtones), options, input_name, warnings)});
+            break;
         }
-        break;
-    }
-    case InputKind::Mml: tunes.push_back({{}, tune_music(notes, read_mml(bytes), options, input_name, warnings)}); break;
-    case InputKind::Midi:
-        tunes.push_back({{}, tune_music(notes, read_midi(bytes, options.midi), options, input_name, warnings)});
-        break;
-    case InputKind::Music: {
-        std::string music = with_cr_lf(bytes);
-        check_with_loader(music);
-        tunes.push_back({{}, std::move(music)});
-        break;
-    }
+        case InputKind::Mml:
+            tunes.push_back({{}, tune_music(notes, read_mml(bytes), options, input_name, warnings)});
+            break;
+        case InputKind::Midi:
+            tunes.push_back({{}, tune_music(notes, read_midi(bytes, options.midi), options, input_name, warnings)});
+            break;
+        case InputKind::Music: {
+            std::string music = with_cr_lf(bytes);
+            check_with_loader(music);
+            tunes.push_back({{}, std::move(music)});
+            break;
+        }
     }
     return tunes;
 }

@@ -15,13 +15,13 @@ struct ImportOptions {
     double tempo_percent = 100.0;   // 200 plays twice as fast
     int transpose_semitones = 0;
     MidiChoice midi;
-    bool each_ringtone = false;     // a tune for each ringtone, not one for all
+    bool each_ringtone = false;  // a tune for each ringtone, not one for all
 };
 
 // One music file made from the input.
 struct ImportedTune {
     std::optional<std::string> title;  // a ringtone's own name; none for the other kinds
-    std::string music;  // the file's bytes
+    std::string music;                 // the file's bytes
 };
 
 // The music files an input makes, each checked with pctune's own loader.

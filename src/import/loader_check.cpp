@@ -58,8 +58,7 @@ std::optional<std::string> loader_problem(std::string_view music_file) {
             }
             for (const std::string& token : list.tokens) {
                 const bool digit = !token.empty() && token[0] >= '0' && token[0] <= '9';
-                if (!digit && !(music::is_latin_letter(token.empty() ? 0 : token[0]) &&
-                                declares(variables, token))) {
+                if (!digit && !(music::is_latin_letter(token.empty() ? 0 : token[0]) && declares(variables, token))) {
                     return "music line " + std::to_string(line) + ": \"" + machine::cp866_to_utf8(token) +
                            "\" is neither a divisor nor a variable";
                 }

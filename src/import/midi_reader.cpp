@@ -118,10 +118,12 @@ std::string readable_chunks(std::string_view bytes) {
     if (bytes.size() < chunk_header + 6) throw InputError::at_byte(bytes.size(), "the MIDI header is cut short");
     const std::uint32_t header_length = big_endian(bytes, 4, 4);
     if (header_length != 6) {
-        throw InputError::at_byte(4, "a MIDI header of " + std::to_string(header_length) + " bytes: only 6 can be read");
+        throw InputError::at_byte(4,
+                                  "a MIDI header of " + std::to_string(header_length) + " bytes: only 6 can be read");
     }
     const std::uint32_t format = big_endian(bytes, 8, 2);
-    if (format > 1) throw InputError::at_byte(8, "MIDI file type " + std::to_string(format) + ": only types 0 and 1 can be read");
+    if (format > 1)
+        throw InputError::at_byte(8, "MIDI file type " + std::to_string(format) + ": only types 0 and 1 can be read");
     const std::uint32_t tracks = big_endian(bytes, 10, 2);
     if (tracks == 0) throw InputError::at_byte(10, "the MIDI file has no tracks");
     if (format == 0 && tracks != 1) throw InputError::at_byte(10, "a type 0 MIDI file has exactly one track");
@@ -134,8 +136,8 @@ std::string readable_chunks(std::string_view bytes) {
     std::uint32_t found = 0;
     while (found < tracks) {
         if (at >= bytes.size()) {
-            throw InputError::at_byte(at, "the file ends after " + std::to_string(found) + " of its " +
-                                              std::to_string(tracks) + " tracks");
+            throw InputError::at_byte(
+                at, "the file ends after " + std::to_string(found) + " of its " + std::to_string(tracks) + " tracks");
         }
         if (bytes.size() - at < chunk_header) throw InputError::at_byte(at, "a chunk header is cut short");
         const std::uint32_t length = big_endian(bytes, at + 4, 4);
@@ -182,8 +184,7 @@ struct SmfDelete {
 double pulses_to_seconds(const smf_t* smf, double pulses) {
     const smf_tempo_t* tempo = smf_get_tempo_by_pulses(smf, static_cast<int>(pulses));
     if (tempo == nullptr) return pulses * 0.5 / smf->ppqn;
-    return tempo->time_seconds +
-           (pulses - tempo->time_pulses) * tempo->microseconds_per_quarter_note / 1e6 / smf->ppqn;
+    return tempo->time_seconds + (pulses - tempo->time_pulses) * tempo->microseconds_per_quarter_note / 1e6 / smf->ppqn;
 }
 
 // Bars as the time signatures lay them out, 4/4 where there is none.
@@ -277,8 +278,8 @@ Melody read_midi(std::string_view bytes, const MidiChoice& choice) {
     QuietLog quiet(library_message);
     std::unique_ptr<smf_t, SmfDelete> smf(smf_load_from_memory(readable.data(), static_cast<int>(readable.size())));
     if (!smf) {
-        throw InputError::at_byte(chunk_header, "the MIDI data cannot be read" +
-                                                    (library_message.empty() ? "" : ": " + library_message));
+        throw InputError::at_byte(
+            chunk_header, "the MIDI data cannot be read" + (library_message.empty() ? "" : ": " + library_message));
     }
 
     std::vector<KeyEvent> events;

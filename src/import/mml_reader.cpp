@@ -183,8 +183,8 @@ void play_strings_of(TextLine line, std::vector<PlayString>& strings) {
             if (close == std::string_view::npos) return;
             at = close + 1;
         } else if (text[at] == '\'' || (at + 3 <= text.size() && upper(text[at]) == 'R' && upper(text[at + 1]) == 'E' &&
-                                         upper(text[at + 2]) == 'M' &&
-                                         (at == 0 || !std::isalnum(static_cast<unsigned char>(text[at - 1]))))) {
+                                        upper(text[at + 2]) == 'M' &&
+                                        (at == 0 || !std::isalnum(static_cast<unsigned char>(text[at - 1]))))) {
             return;
         } else if (play_keyword_at(text, at)) {
             std::size_t open = at + 4;

@@ -17,8 +17,18 @@ struct Degree {
 };
 
 constexpr std::array<Degree, 12> degrees = {{
-    {"Do", 1, false}, {"Do", 1, true}, {"Re", 2, false}, {"Re", 2, true}, {"Mi", 3, false}, {"Fa", 4, false},
-    {"Fa", 4, true}, {"Sol", 5, false}, {"Sol", 5, true}, {"La", 6, false}, {"La", 6, true}, {"Si", 7, false},
+    {"Do", 1, false},
+    {"Do", 1, true},
+    {"Re", 2, false},
+    {"Re", 2, true},
+    {"Mi", 3, false},
+    {"Fa", 4, false},
+    {"Fa", 4, true},
+    {"Sol", 5, false},
+    {"Sol", 5, true},
+    {"La", 6, false},
+    {"La", 6, true},
+    {"Si", 7, false},
 }};
 
 // Below this the status shows no frequency.

@@ -13,15 +13,23 @@ namespace {
 // 440 Hz.
 int letter_offset(char letter) {
     switch (letter) {
-    case 'c': return 0;
-    case 'd': return 2;
-    case 'e': return 4;
-    case 'f': return 5;
-    case 'g': return 7;
-    case 'a': return 9;
-    case 'b':
-    case 'h': return 11;
-    default: return -1;
+        case 'c':
+            return 0;
+        case 'd':
+            return 2;
+        case 'e':
+            return 4;
+        case 'f':
+            return 5;
+        case 'g':
+            return 7;
+        case 'a':
+            return 9;
+        case 'b':
+        case 'h':
+            return 11;
+        default:
+            return -1;
     }
 }
 
@@ -39,7 +47,9 @@ public:
     LineReader(TextLine line) : line_(line) {}
 
     bool at_end() const { return at_ >= line_.text.size(); }
-    char peek() const { return at_end() ? '\0' : static_cast<char>(std::tolower(static_cast<unsigned char>(line_.text[at_]))); }
+    char peek() const {
+        return at_end() ? '\0' : static_cast<char>(std::tolower(static_cast<unsigned char>(line_.text[at_])));
+    }
     void skip() { ++at_; }
     void skip_spaces() {
         while (!at_end() && (line_.text[at_] == ' ' || line_.text[at_] == '\t')) ++at_;
@@ -184,7 +194,8 @@ bool looks_like_rtttl(std::string_view line) {
     const std::size_t second = line.find(':', first + 1);
     if (second == std::string_view::npos) return false;
     for (char c : line.substr(first + 1, second - first - 1)) {
-        if (!std::isdigit(static_cast<unsigned char>(c)) && std::string_view("dobDOB=, \t").find(c) == std::string_view::npos) {
+        if (!std::isdigit(static_cast<unsigned char>(c)) &&
+            std::string_view("dobDOB=, \t").find(c) == std::string_view::npos) {
             return false;
         }
     }

@@ -9,8 +9,8 @@ namespace machine {
 
 // A critical error as interrupt 24h would have reported it.
 struct CriticalError {
-    std::uint8_t code = 0;              // 0 write-protected, 1 unknown unit, 2 not ready, ...
-    bool on_character_device = false;   // bit 7 of the device header's attribute
+    std::uint8_t code = 0;             // 0 write-protected, 1 unknown unit, 2 not ready, ...
+    bool on_character_device = false;  // bit 7 of the device header's attribute
 
     friend bool operator==(const CriticalError&, const CriticalError&) = default;
 };

@@ -62,21 +62,21 @@ class DosServices {
 public:
     virtual ~DosServices() = default;
 
-    virtual std::uint8_t current_drive() = 0;                           // 19h
-    virtual DosVersion version() = 0;                                   // 30h
-    virtual DosResult<DiskFreeSpace> disk_free_space(std::uint8_t drive) = 0;       // 36h
-    virtual DosResult<std::string> current_directory(std::uint8_t drive) = 0;       // 47h
+    virtual std::uint8_t current_drive() = 0;                                  // 19h
+    virtual DosVersion version() = 0;                                          // 30h
+    virtual DosResult<DiskFreeSpace> disk_free_space(std::uint8_t drive) = 0;  // 36h
+    virtual DosResult<std::string> current_directory(std::uint8_t drive) = 0;  // 47h
 
-    virtual void set_transfer_address(SearchRecord* record) = 0;                    // 1Ah
+    virtual void set_transfer_address(SearchRecord* record) = 0;                              // 1Ah
     virtual DosStatus find_first(std::string_view pattern, std::uint8_t attribute_mask) = 0;  // 4Eh
-    virtual DosStatus find_next() = 0;                                              // 4Fh
+    virtual DosStatus find_next() = 0;                                                        // 4Fh
 
-    virtual DosResult<std::uint16_t> open_file(std::string_view name, std::uint8_t access_mode) = 0;  // 3Dh
-    virtual DosStatus close_file(std::uint16_t handle) = 0;                         // 3Eh
+    virtual DosResult<std::uint16_t> open_file(std::string_view name, std::uint8_t access_mode) = 0;       // 3Dh
+    virtual DosStatus close_file(std::uint16_t handle) = 0;                                                // 3Eh
     virtual DosResult<std::uint16_t> read_file(std::uint16_t handle, std::span<std::uint8_t> buffer) = 0;  // 3Fh
-    virtual DosResult<std::uint16_t> device_information(std::uint16_t handle) = 0;  // 44h/0
-    virtual DosStatus set_device_information(std::uint16_t handle, std::uint16_t information) = 0;  // 44h/1
-    virtual std::uint16_t extended_error() = 0;                                     // 59h
+    virtual DosResult<std::uint16_t> device_information(std::uint16_t handle) = 0;                         // 44h/0
+    virtual DosStatus set_device_information(std::uint16_t handle, std::uint16_t information) = 0;         // 44h/1
+    virtual std::uint16_t extended_error() = 0;                                                            // 59h
 };
 
 }  // namespace machine

@@ -8,9 +8,7 @@ namespace music {
 
 bool is_latin_letter(int code) { return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z'); }
 
-std::string prepared_line(std::string_view line) {
-    return services::to_lower(services::trim_spaces(line));
-}
+std::string prepared_line(std::string_view line) { return services::to_lower(services::trim_spaces(line)); }
 
 bool is_variable_line(std::string_view prepared) {
     // The "=" comes first, so an empty line never has its first byte asked.

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <optional>
 
+#include "machine/utf8.h"
 #include "music/format_messages.h"
 #include "music/music_file.h"
 #include "music/music_line.h"
 #include "music/variable_line.h"
-#include "machine/utf8.h"
 #include "services/text_operations.h"
 
 namespace play {
@@ -19,8 +19,8 @@ using services::FailureNumber;
 // The lines of the file as the program reads them, up to the one a run
 // ended on.
 struct ReadBack {
-    std::string text;               // of the line the run ended on (or the last one)
-    bool readable = true;           // that line could be read
+    std::string text;                 // of the line the run ended on (or the last one)
+    bool readable = true;             // that line could be read
     std::uint64_t tokens_before = 0;  // in the music lines before it
 };
 
@@ -91,8 +91,9 @@ std::string failure_words(FailureNumber number) { return std::string(services::f
 
 Diagnosis unreadable_line(std::uint32_t number, FailureNumber failure) {
     if (failure == FailureNumber::IllegalFunctionCall || failure == FailureNumber::OutOfStringSpace) {
-        return {number, 1, "the line is too long: a line holds at most " +
-                               std::to_string(services::line_length_limit - 1) + " bytes"};
+        return {
+            number, 1,
+            "the line is too long: a line holds at most " + std::to_string(services::line_length_limit - 1) + " bytes"};
     }
     return {number, 1, "the line cannot be read: " + failure_words(failure)};
 }
@@ -159,14 +160,15 @@ Diagnosis split_problem(std::string_view line, std::uint32_t number) {
             "more than 128 tokens on one line; go on in the next line"};
 }
 
-Diagnosis token_problem(const TuneOutcome& outcome, std::string_view line, std::uint32_t number,
-                        std::size_t index, std::string_view token) {
+Diagnosis token_problem(const TuneOutcome& outcome, std::string_view line, std::uint32_t number, std::size_t index,
+                        std::string_view token) {
     std::size_t column = token_column(line, index);
     if (token.empty()) return {number, column, "an empty token: nothing but spaces between two commas"};
     int code = services::first_code(token);
     if (code >= '0' && code <= '9') {
         FailureNumber failure = outcome.failure.value_or(FailureNumber::Overflow);
-        if (failure == FailureNumber::Overflow) return {number, column, "the number " + in_quotes(token) + " is outside -32768..32767"};
+        if (failure == FailureNumber::Overflow)
+            return {number, column, "the number " + in_quotes(token) + " is outside -32768..32767"};
         return {number, column, "the number " + in_quotes(token) + " cannot be read: " + failure_words(failure)};
     }
     if (music::is_latin_letter(code)) {
@@ -207,10 +209,10 @@ Diagnosis diagnose(const TuneOutcome& outcome, const std::filesystem::path& musi
 
 std::string diagnosis_line(std::string_view file_label, const Diagnosis& diagnosis, const TuneOutcome& outcome) {
     std::string line(file_label);
-    for (const std::string& part : {std::string(":"), std::to_string(diagnosis.line), std::string(":"),
-                                    std::to_string(diagnosis.column), std::string(": "), diagnosis.what,
-                                    std::string(" (pctune: \u00AB"), machine::cp866_to_utf8(outcome.message),
-                                    std::string("\u00BB)")}) {
+    for (const std::string& part :
+         {std::string(":"), std::to_string(diagnosis.line), std::string(":"), std::to_string(diagnosis.column),
+          std::string(": "), diagnosis.what, std::string(" (pctune: \u00AB"), machine::cp866_to_utf8(outcome.message),
+          std::string("\u00BB)")}) {
         line.append(part);
     }
     return line;

@@ -113,7 +113,8 @@ TuneOutcome run_tune(const std::string& file, RunListener& listener, ProgressLin
 // What stopped a tune, on standard error: 1.
 int report(const PlayOptions& options, const TuneOutcome& outcome) {
     if (outcome.played()) return 0;
-    std::fprintf(stderr, "%s\n", diagnosis_line(options.music_file, diagnose(outcome, options.music_file), outcome).c_str());
+    std::fprintf(stderr, "%s\n",
+                 diagnosis_line(options.music_file, diagnose(outcome, options.music_file), outcome).c_str());
     return 1;
 }
 

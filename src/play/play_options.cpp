@@ -12,9 +12,10 @@ namespace play {
 
 ParsedOptions parse_play_options(int argc, const char* const* argv) {
     PlayOptions options;
-    CLI::App app{"Plays a pctune music file through the sound device, or saves it as a sound file, exactly as "
-                 "pctune plays it.",
-                 "pctune-play"};
+    CLI::App app{
+        "Plays a pctune music file through the sound device, or saves it as a sound file, exactly as "
+        "pctune plays it.",
+        "pctune-play"};
     app.footer("Exit status: 0 done, 1 a file that cannot be played or written, 2 bad usage.");
     app.set_version_flag("--version", std::string("pctune-play ") + pctune_version);
     CLI::Option* output = app.add_option("-o,--output", options.output,

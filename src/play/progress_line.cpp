@@ -24,7 +24,6 @@ int terminal_columns(std::FILE* terminal) {
     return 80;
 }
 
-
 std::string cut_to(const std::string& text, std::size_t columns) {
     std::size_t seen = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -7,7 +7,7 @@ namespace play {
 
 namespace {
 constexpr std::size_t piece_samples = 4096;  // rendered and written at a time
-constexpr float amplitude = 8000.0f;  // as the live sound
+constexpr float amplitude = 8000.0f;         // as the live sound
 }  // namespace
 
 SoundRender::SoundRender(int sample_rate, SampleSink& sink)

@@ -26,8 +26,8 @@ TuneOutcome TuneRun::run() {
         outcome.loading = false;
         outcome.music_start = files_.lines_read(music::music_channel);
         for (const music::Variable& variable : variables_.entries) outcome.variable_names.push_back(variable.name);
-        sound::PlayOutcome played = sound::play_music_file(
-            {console_, files_, speaker_, notes_, variables_, tokens_, current_divisor_});
+        sound::PlayOutcome played =
+            sound::play_music_file({console_, files_, speaker_, notes_, variables_, tokens_, current_divisor_});
         finish(outcome, played == sound::PlayOutcome::BadCommand ? TuneEnd::BadCommand : TuneEnd::Played);
     } catch (const services::Failure& failure) {
         services::establish_float_environment();

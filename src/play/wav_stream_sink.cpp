@@ -74,7 +74,8 @@ void WavStreamSink::put(const std::uint8_t* bytes, std::size_t count) {
                 if (interrupted_) interrupted_();
                 continue;
             }
-            throw std::runtime_error("cannot write the sound to standard output: " + std::system_category().message(errno));
+            throw std::runtime_error("cannot write the sound to standard output: " +
+                                     std::system_category().message(errno));
         }
         bytes += written;
         count -= static_cast<std::size_t>(written);

@@ -7,12 +7,15 @@ namespace services {
 FailureNumber open_failure(const machine::DosError& error, machine::DosServices& dos) {
     if (error.critical) return critical_error_failure(*error.critical, dos);
     switch (error.code) {
-        case machine::dos_error::path_not_found: return FailureNumber::PathNotFound;
-        case machine::dos_error::too_many_open_files: return FailureNumber::TooManyFiles;
+        case machine::dos_error::path_not_found:
+            return FailureNumber::PathNotFound;
+        case machine::dos_error::too_many_open_files:
+            return FailureNumber::TooManyFiles;
         case machine::dos_error::access_denied:
             if (sharing_or_lock_violation(dos)) return FailureNumber::PermissionDenied;
             return FailureNumber::PathFileAccessError;
-        default: return FailureNumber::FileNotFound;
+        default:
+            return FailureNumber::FileNotFound;
     }
 }
 

@@ -22,7 +22,8 @@ constexpr std::uint8_t cursor_down_byte = 31;
 
 // Bytes that act instead of being shown; all others are printable.
 constexpr bool is_control(std::uint8_t byte) {
-    return byte == bell_byte || (byte >= tab_byte && byte <= carriage_return) || (byte >= cursor_right_byte && byte <= cursor_down_byte);
+    return byte == bell_byte || (byte >= tab_byte && byte <= carriage_return) ||
+           (byte >= cursor_right_byte && byte <= cursor_down_byte);
 }
 
 }  // namespace
@@ -63,8 +64,8 @@ void Console::write_bytes(std::string_view bytes) {
 
 void Console::write_bytes_on_screen(std::string_view bytes) {
     while (!bytes.empty()) {
-        auto control = std::find_if(bytes.begin(), bytes.end(),
-                                    [](char b) { return is_control(static_cast<std::uint8_t>(b)); });
+        auto control =
+            std::find_if(bytes.begin(), bytes.end(), [](char b) { return is_control(static_cast<std::uint8_t>(b)); });
         auto run = static_cast<std::size_t>(control - bytes.begin());
         if (run > 0) {
             write_printable_run(bytes.substr(0, run));
@@ -118,19 +119,25 @@ void Console::write_printable_run(std::string_view run) {
 
 void Console::write_byte(std::uint8_t byte) {
     switch (byte) {
-        case bell_byte: machine_.screen.bell(); break;
+        case bell_byte:
+            machine_.screen.bell();
+            break;
         case tab_byte:
             do {
                 write_printable_run(" ");
             } while ((state_.column - 1) % 8 != 0);
             break;
         case line_feed:
-        case carriage_return: end_line_on_screen(); break;
+        case carriage_return:
+            end_line_on_screen();
+            break;
         case home_byte:
             state_.row = state_.window_top;
             state_.column = 1;
             break;
-        case form_feed: clear_screen(); break;
+        case form_feed:
+            clear_screen();
+            break;
         case cursor_right_byte:
             if (state_.column < state_.width) {
                 ++state_.column;
@@ -153,7 +160,8 @@ void Console::write_byte(std::uint8_t byte) {
         case cursor_down_byte:
             if (inside_window()) state_.row = std::min(state_.row + 1, state_.window_bottom);
             break;
-        default: break;  // only control bytes come here
+        default:
+            break;  // only control bytes come here
     }
 }
 
@@ -197,8 +205,8 @@ void Console::set_cursor_unchecked(int row, int column) {
 
 void Console::set_cursor(int row, int column) {
     if (row < 0 || row > 255 || column < 0 || column > 255) raise_failure(FailureNumber::IllegalFunctionCall);
-    bool row_allowed = (row >= state_.window_top && row <= state_.window_bottom) ||
-                       (row == state_.rows && !state_.key_line_shown);
+    bool row_allowed =
+        (row >= state_.window_top && row <= state_.window_bottom) || (row == state_.rows && !state_.key_line_shown);
     if (!row_allowed || column < 1 || column > state_.width) raise_failure(FailureNumber::IllegalFunctionCall);
     state_.row = row;
     state_.column = column;

@@ -15,8 +15,8 @@ namespace services {
 namespace detail {
 
 template <char... Utf8>
-inline constexpr std::size_t character_count =
-    (std::size_t{0} + ... + ((static_cast<unsigned char>(Utf8) & 0xC0) != 0x80 ? 1 : 0));
+inline constexpr std::size_t character_count = (std::size_t{0} + ... +
+                                                ((static_cast<unsigned char>(Utf8) & 0xC0) != 0x80 ? 1 : 0));
 
 template <char... Utf8>
 consteval std::array<char, character_count<Utf8...>> to_cp866() {

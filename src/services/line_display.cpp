@@ -52,8 +52,8 @@ LineDisplay::Cell LineDisplay::cell_of(std::size_t position) const {
     long long width = state.width;
     // Counted in cells from the screen's first; column width + 1 is the
     // first cell of the next row.
-    long long linear = (state.row - 1) * width + (state.column - 1) + static_cast<long long>(position) -
-                       static_cast<long long>(at_);
+    long long linear =
+        (state.row - 1) * width + (state.column - 1) + static_cast<long long>(position) - static_cast<long long>(at_);
     linear = std::max(linear, 0LL);
     return {static_cast<int>(linear / width) + 1, static_cast<int>(linear % width) + 1};
 }

@@ -50,9 +50,9 @@ KeyMeaning meaning_of(EditorKey key);
 
 // What an editing step did, for the screen to follow it.
 struct Edit {
-    bool refused = false;                      // nothing done: the bell sounds
-    std::optional<std::size_t> changed_from;   // first position whose byte changed
-    std::size_t old_length = 0;                // the length before the step
+    bool refused = false;                     // nothing done: the bell sounds
+    std::optional<std::size_t> changed_from;  // first position whose byte changed
+    std::size_t old_length = 0;               // the length before the step
 };
 
 // The line being typed at a prompt: at most 255 bytes, the editing position

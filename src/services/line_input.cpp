@@ -22,7 +22,8 @@ constexpr int break_exit_status = machine::signal_exit_status(SIGINT);  // as Ct
 class KeySource {
 public:
     explicit KeySource(Console& console)
-        : keyboard_(console.machine().keyboard), streams_(console.machine().streams),
+        : keyboard_(console.machine().keyboard),
+          streams_(console.machine().streams),
           redirected_(console.state().stdin_redirected) {}
 
     EditorKey take() {
@@ -127,9 +128,14 @@ std::string read_line(Console& console, std::string_view prompt) {
                     console.end_line();
                 }
                 return editor.text();
-            case EditorAction::Break: break_off(console, editor, display, keys);
-            case EditorAction::ToggleKeyLine: console.set_key_line(!state.key_line_shown); break;
-            default: follow(editor.act(meaning.action)); break;
+            case EditorAction::Break:
+                break_off(console, editor, display, keys);
+            case EditorAction::ToggleKeyLine:
+                console.set_key_line(!state.key_line_shown);
+                break;
+            default:
+                follow(editor.act(meaning.action));
+                break;
         }
     }
 }

@@ -40,9 +40,9 @@ int digit_value(char c, int base) {
 // they are to be scaled by, and what the type suffixes need to know.
 struct DecimalText {
     char digits[significant_digit_limit]{};
-    int digit_count = 0;    // significant digits kept
-    int scale = 0;          // from the position of the point and the dropped digits
-    int exponent = 0;       // as written, limited to +-32767
+    int digit_count = 0;  // significant digits kept
+    int scale = 0;        // from the position of the point and the dropped digits
+    int exponent = 0;     // as written, limited to +-32767
     bool negative = false;
     bool any_digit = false;
     bool point = false;
@@ -55,7 +55,8 @@ bool scaled_magnitude(const DecimalText& number, int power, std::uint64_t& magni
     magnitude = 0;
     if (number.digit_count == 0) return true;
     if (power < 0 || number.digit_count + power > 20) return false;
-    for (int k = 0; k < number.digit_count; ++k) magnitude = magnitude * 10 + static_cast<unsigned>(number.digits[k] - '0');
+    for (int k = 0; k < number.digit_count; ++k)
+        magnitude = magnitude * 10 + static_cast<unsigned>(number.digits[k] - '0');
     for (int k = 0; k < power; ++k) {
         if (__builtin_mul_overflow(magnitude, 10u, &magnitude)) return false;
     }

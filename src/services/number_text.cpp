@@ -35,8 +35,8 @@ struct Decimal {
 Decimal shown_decimal(double magnitude) {
     // "d.ddddddddddddddde+ddd": sixteen significant digits of the exact value.
     std::array<char, 32> buffer{};
-    auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
-                                std::chars_format::scientific, shown_digits);
+    auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude, std::chars_format::scientific,
+                                shown_digits);
 
     Decimal decimal{};
     decimal.digits[0] = buffer[0];

@@ -15,7 +15,17 @@ namespace {
 bool is_forbidden(char c) {
     if (static_cast<unsigned char>(c) < 0x20) return true;
     switch (c) {
-        case '"': case '+': case ',': case ':': case ';': case '<': case '=': case '>': case '[': case ']': case '|':
+        case '"':
+        case '+':
+        case ',':
+        case ':':
+        case ';':
+        case '<':
+        case '=':
+        case '>':
+        case '[':
+        case ']':
+        case '|':
             return true;
         default:
             return false;

@@ -14,8 +14,8 @@ namespace {
 
 // Octave 3, do to si: the frequency in hertz and the name, one note a line.
 constexpr std::array<std::string_view, NoteTable::row_count> note_data = {
-    " 523.3, \"до\""_cp866, " 587.3, \"рэ\""_cp866,   " 659.3, \"ми\""_cp866, " 698.3, \"фа\""_cp866,
-    " 784, \"соль\""_cp866, " 880, \"ля\""_cp866, " 987.7, \"си\""_cp866,
+    " 523.3, \"до\""_cp866, " 587.3, \"рэ\""_cp866, " 659.3, \"ми\""_cp866, " 698.3, \"фа\""_cp866,
+    " 784, \"соль\""_cp866, " 880, \"ля\""_cp866,   " 987.7, \"си\""_cp866,
 };
 
 }  // namespace

@@ -38,7 +38,8 @@ void with_tune(vm::VirtualMachine& pc, const fs::path& tune) {
 }
 
 bool is_whole_number(const std::string& token) {
-    return token.size() <= 5 && std::all_of(token.begin(), token.end(), [](unsigned char c) { return std::isdigit(c); }) &&
+    return token.size() <= 5 &&
+           std::all_of(token.begin(), token.end(), [](unsigned char c) { return std::isdigit(c); }) &&
            std::stoi(token) <= 32767;
 }
 

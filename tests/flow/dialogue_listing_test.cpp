@@ -29,11 +29,19 @@ TEST(DialogueListing, ListsAtStartUpAndAtTheDirectoryPrompt) {
     flow::Program program(pc.machine());
     EXPECT_EQ(program.run(), 0);
 
-    std::vector<std::string> expected = {
-        "C:\\", cells_row({"MORE        <DIR> ", "SONG    .TXT"}), "FREE", "",
-        path_prompt + " nothing*", "C:\\",  // no empty line after a listing that failed
-        path_prompt + " more\\", "C:\\", cells_row({"        .   <DIR> ", "        ..  <DIR> "}), "FREE", "",
-        path_prompt, file_prompt};
+    std::vector<std::string> expected = {"C:\\",
+                                         cells_row({"MORE        <DIR> ", "SONG    .TXT"}),
+                                         "FREE",
+                                         "",
+                                         path_prompt + " nothing*",
+                                         "C:\\",  // no empty line after a listing that failed
+                                         path_prompt + " more\\",
+                                         "C:\\",
+                                         cells_row({"        .   <DIR> ", "        ..  <DIR> "}),
+                                         "FREE",
+                                         "",
+                                         path_prompt,
+                                         file_prompt};
     EXPECT_EQ(testing_support::listed_rows(pc), expected);
 }
 

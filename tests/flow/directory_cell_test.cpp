@@ -14,12 +14,9 @@ struct CellCase {
 
 TEST(DirectoryCell, SplitsTheNameAtItsFirstDotAndPadsEachField) {
     const CellCase cases[] = {
-        {"SONG.TXT", false, "SONG    .TXT      "},
-        {"README", false, "README" + std::string(12, ' ')},
-        {"MUSIC", true, "MUSIC       <DIR> "},
-        {".", true, "        .   <DIR> "},
-        {"..", true, "        ..  <DIR> "},
-        {"ABCDEFGH.XYZ", false, "ABCDEFGH.XYZ      "},
+        {"SONG.TXT", false, "SONG    .TXT      "}, {"README", false, "README" + std::string(12, ' ')},
+        {"MUSIC", true, "MUSIC       <DIR> "},     {".", true, "        .   <DIR> "},
+        {"..", true, "        ..  <DIR> "},        {"ABCDEFGH.XYZ", false, "ABCDEFGH.XYZ      "},
         {"A.B", true, "A       .B  <DIR> "},
     };
     for (const auto& c : cases) {

@@ -91,9 +91,8 @@ struct LayoutCase {
 
 TEST(ListingLayout, FillsEachLineAsFarAsTheWidthAllows) {
     const LayoutCase cases[] = {
-        {80, 3, {3}},       {80, 4, {4, 0}},    {80, 5, {4, 1}},    {80, 8, {4, 4, 0}},
-        {80, 9, {4, 4, 1}}, {40, 2, {2, 0}},    {40, 3, {2, 1}},    {40, 5, {2, 2, 1}},
-        {54, 3, {2, 1}},    {55, 3, {3, 0}},
+        {80, 3, {3}},    {80, 4, {4, 0}}, {80, 5, {4, 1}},    {80, 8, {4, 4, 0}}, {80, 9, {4, 4, 1}},
+        {40, 2, {2, 0}}, {40, 3, {2, 1}}, {40, 5, {2, 2, 1}}, {54, 3, {2, 1}},    {55, 3, {3, 0}},
     };
     for (const auto& c : cases) {
         vm::VirtualMachine pc({.columns = c.columns});

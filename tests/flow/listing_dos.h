@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/fake_dos.h"
 #include "machine/dos_services.h"
+#include "support/fake_dos.h"
 
 namespace testing_support {
 

@@ -129,11 +129,11 @@ TEST(Playback, PlaysTheTokensATickEachAndReturnsToTheDirectoryPrompt) {
     // The speaker check left the control byte at 0: the gate opens, then
     // each token sets the speaker in the tick it starts in.
     std::vector<Write> expected = {{0, 0x61, 0x01}, {0, 0x43, 0xB6}};
-    expected = joined(expected, tone_1355(0, 0x01));   // A
-    expected = joined(expected, tone_1355(1, 0x03));   // A again: no gap
-    expected.push_back({2, 0x61, 0x00});               // P
-    expected = joined(expected, tone_1355(3, 0x00));   // A
-    expected.push_back({4, 0x61, 0x00});               // the end of the file
+    expected = joined(expected, tone_1355(0, 0x01));  // A
+    expected = joined(expected, tone_1355(1, 0x03));  // A again: no gap
+    expected.push_back({2, 0x61, 0x00});              // P
+    expected = joined(expected, tone_1355(3, 0x00));  // A
+    expected.push_back({4, 0x61, 0x00});              // the end of the file
     const auto writes = run.player_writes();
     ASSERT_GT(writes.size(), expected.size());
     EXPECT_EQ(std::vector<Write>(writes.begin(), writes.begin() + static_cast<std::ptrdiff_t>(expected.size())),
@@ -146,7 +146,7 @@ TEST(Playback, PlaysTheTokensATickEachAndReturnsToTheDirectoryPrompt) {
     // The last status stays above and below the closing line.
     EXPECT_EQ(run.rows_after_file_prompt(8),
               joined<std::string>(preparation, {"Частота волны: 881 Гц.", "Подача звука окончена.", "Номер октавы: 3.",
-                                   path_prompt, file_prompt}));
+                                                path_prompt, file_prompt}));
     EXPECT_TRUE(run.speaker_silent());
 }
 
@@ -175,8 +175,9 @@ TEST(Playback, AnEmptyMusicSectionEndsAtOnce) {
         Playback run(file);
         run.play();
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.player_writes(), (std::vector<Write>{{0, 0x61, 0x01}, {0, 0x43, 0xB6}, {0, 0x61, 0x00},
-                                                            {after_playback, 0x61, 0x00}}));
+        EXPECT_EQ(
+            run.player_writes(),
+            (std::vector<Write>{{0, 0x61, 0x01}, {0, 0x43, 0xB6}, {0, 0x61, 0x00}, {after_playback, 0x61, 0x00}}));
         EXPECT_EQ(run.rows_after_file_prompt(7),
                   joined<std::string>(preparation, {"", "Подача звука окончена.", "", path_prompt}));
     }
@@ -194,7 +195,8 @@ TEST(Playback, AKeyStopsPlayback) {
         // Waiting before the first token: nothing is drawn, the first status
         // row stays blank.
         {"a key waiting", 0, {"", "Подача звука окончена.", "", path_prompt, file_prompt}},
-        {"a key in the third tick", 2,
+        {"a key in the third tick",
+         2,
          {"Частота волны: 881 Гц.", "Подача звука окончена.", "Номер октавы: 3.", path_prompt, file_prompt}},
     };
     for (const Case& c : cases) {
@@ -277,8 +279,7 @@ TEST(Playback, WhatATokenSounds) {
         {"12abc is 12", "", "12abc", {true, 12}, "Звука нет."},
         {"2.5 rounds to 2", "", "2000.5", {true, 2000}, "Частота волны: 597 Гц."},
         {"a negative variable", "N=-100\r\n", "N", {true, 65436}, "Звука нет."},
-        {"the first of two variables of a name", "A=2000\r\nA=1355\r\n", "A", {true, 2000},
-         "Частота волны: 597 Гц."},
+        {"the first of two variables of a name", "A=2000\r\nA=1355\r\n", "A", {true, 2000}, "Частота волны: 597 Гц."},
         {"a name with inner spaces", "a b=2000\r\n", "a b", {true, 2000}, "Частота волны: 597 Гц."},
     };
     for (const Case& c : cases) {
@@ -308,7 +309,8 @@ TEST(Playback, RedirectedInput) {
         std::string input;
         bool prompts_again;
     };
-    for (const Case& c : {Case{"bytes left", "x\rsong.txt\ry\r\r", true}, Case{"input used up", "x\rsong.txt\r", false}}) {
+    for (const Case& c :
+         {Case{"bytes left", "x\rsong.txt\ry\r\r", true}, Case{"input used up", "x\rsong.txt\r", false}}) {
         Playback run(music_file("", "1355,1355\r\n"));
         run.pc.streams.redirect_input(c.input);
         run.run();
@@ -340,9 +342,10 @@ TEST(Playback, RedirectedOutput) {
     const auto contains = [&](const std::string& utf8) {
         return out.find(*machine::utf8_to_cp866(utf8)) != std::string::npos;
     };
-    EXPECT_TRUE(contains(answered_file_prompt + "\r\n\r\nНастраивается PC-динамик для подачи звука... Готово.\r\n"
-                         "Начинается воспроизведение звука.\r\nЧастота волны: 881 Гц." + std::string(40, ' ') +
-                         "\r\nНота: \"ля\".  \r\nНомер октавы: 3.Частота волны: 881 Гц."));
+    EXPECT_TRUE(contains(answered_file_prompt +
+                         "\r\n\r\nНастраивается PC-динамик для подачи звука... Готово.\r\n"
+                         "Начинается воспроизведение звука.\r\nЧастота волны: 881 Гц." +
+                         std::string(40, ' ') + "\r\nНота: \"ля\".  \r\nНомер октавы: 3.Частота волны: 881 Гц."));
     EXPECT_TRUE(contains("Номер октавы: 3.\r\nПодача звука окончена.          \r\n\r\n" + path_prompt));
     EXPECT_TRUE(run.speaker_silent());
 }

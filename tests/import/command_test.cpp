@@ -17,8 +17,9 @@ using import_test::music_file;
 
 class Command : public testing::Test {
 protected:
-    Command() : directory_(fs::temp_directory_path() / ("pctune-import-" + std::to_string(::getpid()) + "-" +
-                                                        testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    Command()
+        : directory_(fs::temp_directory_path() / ("pctune-import-" + std::to_string(::getpid()) + "-" +
+                                                  testing::UnitTest::GetInstance()->current_test_info()->name())) {
         fs::remove_all(directory_);
         fs::create_directories(directory_);
     }
@@ -122,7 +123,8 @@ TEST_F(Command, RewritesAMusicFileWithCrLf) {
 
 // Nothing is written for a bad input, not even the temporary file.
 TEST_F(Command, BrokenInputsSayWhatIsWrongAndLeaveNoFile) {
-    const std::string midi = import_test::midi_file({{import_test::note_on(0, 1, 72), import_test::note_off(96, 1, 72)}});
+    const std::string midi =
+        import_test::midi_file({{import_test::note_on(0, 1, 72), import_test::note_off(96, 1, 72)}});
     struct Broken {
         std::string name;
         std::string bytes;
@@ -167,7 +169,8 @@ TEST_F(Command, OptionsReachTheImport) {
         {{"--track", "2", "--track", "3", path("two.mid")}, music_file({"Do3 = 2281"}, {"P,Do3*9"}), ""},
         {{"--channel", "1", path("two.mid")}, music_file({"Do2 = 4554"}, {"P,Do2*9"}), ""},
         {{"--from", "mml", path("tune.data")}, music_file({"Do3 = 2281", "Re3 = 2032"}, {"P,Do3*9,Re3*9"}), ""},
-        {{"--transpose", "-48", path("tune.rtttl")}, music_file({"Re-1 = 32505", "Do0 = 18356"}, {"P,Do0*9,Re-1*9"}),
+        {{"--transpose", "-48", path("tune.rtttl")},
+         music_file({"Re-1 = 32505", "Do0 = 18356"}, {"P,Do0*9,Re-1*9"}),
          path("tune.rtttl") + ": warning: Do-1 (32.7 Hz) is out of the speaker's range; moved up 1 octave\n"},
     };
     for (const Case& c : cases) {

@@ -82,7 +82,8 @@ struct BrokenText {
 };
 
 // Each input read as that kind raises the fault "NAME:LINE:COLUMN: message".
-inline void expect_faults_located(importer::InputKind kind, const std::string& name, std::span<const BrokenText> inputs) {
+inline void expect_faults_located(importer::InputKind kind, const std::string& name,
+                                  std::span<const BrokenText> inputs) {
     for (const BrokenText& broken : inputs) {
         try {
             imported_music(name, broken.input, {.from = kind});

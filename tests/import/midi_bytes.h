@@ -14,20 +14,23 @@ struct MidiEvent {
 };
 
 inline MidiEvent note_on(std::uint32_t delta, int channel, int key, int velocity = 100) {
-    return {delta, {static_cast<std::uint8_t>(0x90 | (channel - 1)), static_cast<std::uint8_t>(key),
-                    static_cast<std::uint8_t>(velocity)}};
+    return {delta,
+            {static_cast<std::uint8_t>(0x90 | (channel - 1)), static_cast<std::uint8_t>(key),
+             static_cast<std::uint8_t>(velocity)}};
 }
 inline MidiEvent note_off(std::uint32_t delta, int channel, int key) {
     return {delta, {static_cast<std::uint8_t>(0x80 | (channel - 1)), static_cast<std::uint8_t>(key), 64}};
 }
 inline MidiEvent tempo(std::uint32_t delta, std::uint32_t microseconds_per_quarter) {
-    return {delta, {0xFF, 0x51, 0x03, static_cast<std::uint8_t>(microseconds_per_quarter >> 16),
-                    static_cast<std::uint8_t>(microseconds_per_quarter >> 8),
-                    static_cast<std::uint8_t>(microseconds_per_quarter)}};
+    return {delta,
+            {0xFF, 0x51, 0x03, static_cast<std::uint8_t>(microseconds_per_quarter >> 16),
+             static_cast<std::uint8_t>(microseconds_per_quarter >> 8),
+             static_cast<std::uint8_t>(microseconds_per_quarter)}};
 }
 inline MidiEvent time_signature(std::uint32_t delta, int numerator, int denominator_power) {
-    return {delta, {0xFF, 0x58, 0x04, static_cast<std::uint8_t>(numerator), static_cast<std::uint8_t>(denominator_power),
-                    24, 8}};
+    return {
+        delta,
+        {0xFF, 0x58, 0x04, static_cast<std::uint8_t>(numerator), static_cast<std::uint8_t>(denominator_power), 24, 8}};
 }
 
 inline void append_big_endian(std::string& out, std::uint32_t value, int bytes) {

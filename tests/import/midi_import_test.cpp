@@ -31,13 +31,16 @@ const MidiCase midi_cases[] = {
      midi_file({{note_on(0, 1, 60), note_on(0, 1, 67), note_off(96, 1, 67), note_off(96, 1, 60)}}),
      {},
      music_file({"Do2 = 4554", "Sol2 = 3043"}, {"P,Sol2*9,Do2*9"})},
-    {"the drums left out", midi_file({{note_on(0, 10, 84), note_on(0, 1, 60), note_off(96, 10, 84), note_off(0, 1, 60)}}),
+    {"the drums left out",
+     midi_file({{note_on(0, 10, 84), note_on(0, 1, 60), note_off(96, 10, 84), note_off(0, 1, 60)}}),
      {},
      music_file({"Do2 = 4554"}, {"P,Do2*9"})},
-    {"the drums when chosen", midi_file({{note_on(0, 10, 84), note_on(0, 1, 60), note_off(96, 10, 84), note_off(0, 1, 60)}}),
+    {"the drums when chosen",
+     midi_file({{note_on(0, 10, 84), note_on(0, 1, 60), note_off(96, 10, 84), note_off(0, 1, 60)}}),
      {.channels = {10}},
      music_file({"Do4 = 1139"}, {"P,Do4*9"})},
-    {"a tempo change", midi_file({{note_on(0, 1, 72), note_off(96, 1, 72), tempo(0, 250000), note_on(0, 1, 74), note_off(96, 1, 74)}}),
+    {"a tempo change",
+     midi_file({{note_on(0, 1, 72), note_off(96, 1, 72), tempo(0, 250000), note_on(0, 1, 74), note_off(96, 1, 74)}}),
      {},
      music_file({"Do3 = 2281", "Re3 = 2032"}, {"P,Do3*9,Re3*5"})},
     {"a music line for each bar of 4/4",
@@ -46,16 +49,18 @@ const MidiCase midi_cases[] = {
      {},
      music_file({"Do3 = 2281", "Re3 = 2032", "Mi3 = 1810", "Fa3 = 1709"}, {"P,Do3*18,Re3*18", "Mi3*19,Fa3*18"})},
     {"bars of 3/4",
-     midi_file({{time_signature(0, 3, 2), note_on(0, 1, 72), note_off(96, 1, 72), note_on(0, 1, 74), note_off(96, 1, 74),
-                 note_on(0, 1, 76), note_off(96, 1, 76), note_on(0, 1, 77), note_off(96, 1, 77)}}),
+     midi_file({{time_signature(0, 3, 2), note_on(0, 1, 72), note_off(96, 1, 72), note_on(0, 1, 74),
+                 note_off(96, 1, 74), note_on(0, 1, 76), note_off(96, 1, 76), note_on(0, 1, 77), note_off(96, 1, 77)}}),
      {},
      music_file({"Do3 = 2281", "Re3 = 2032", "Mi3 = 1810", "Fa3 = 1709"}, {"P,Do3*9,Re3*9,Mi3*9", "Fa3*9"})},
     {"the highest note across the tracks of a type 1 file",
-     midi_file({{tempo(0, 500000)}, {note_on(0, 1, 60), note_off(96, 1, 60)}, {note_on(0, 2, 72), note_off(96, 2, 72)}}),
+     midi_file(
+         {{tempo(0, 500000)}, {note_on(0, 1, 60), note_off(96, 1, 60)}, {note_on(0, 2, 72), note_off(96, 2, 72)}}),
      {},
      music_file({"Do3 = 2281"}, {"P,Do3*9"})},
     {"a chosen track",
-     midi_file({{tempo(0, 500000)}, {note_on(0, 1, 60), note_off(96, 1, 60)}, {note_on(0, 2, 72), note_off(96, 2, 72)}}),
+     midi_file(
+         {{tempo(0, 500000)}, {note_on(0, 1, 60), note_off(96, 1, 60)}, {note_on(0, 2, 72), note_off(96, 2, 72)}}),
      {.tracks = {2}},
      music_file({"Do2 = 4554"}, {"P,Do2*9"})},
     {"a release on another channel leaves the note sounding",
@@ -85,20 +90,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, MidiImport, testing::ValuesIn(midi_cases));
 // A pitch the speaker cannot give moves by octaves into its range, after
 // the transposition, and says so once.
 TEST(MidiImport, PitchesOutOfRangeMoveByOctavesWithAWarning) {
-    const std::string file = midi_file({{note_on(0, 1, 20), note_off(96, 1, 20), note_on(0, 1, 127), note_off(96, 1, 127),
-                                         note_on(0, 1, 20), note_off(96, 1, 20)}});
+    const std::string file = midi_file({{note_on(0, 1, 20), note_off(96, 1, 20), note_on(0, 1, 127),
+                                         note_off(96, 1, 127), note_on(0, 1, 20), note_off(96, 1, 20)}});
     auto imported = import_text("low.mid", file);
-    EXPECT_EQ(imported.tunes.at(0).music,
-              music_file({"Sol-1s = 22984", "Sol7 = 95"}, {"P,Sol-1s*9,Sol7*9,Sol-1s*9"}));
+    EXPECT_EQ(imported.tunes.at(0).music, music_file({"Sol-1s = 22984", "Sol7 = 95"}, {"P,Sol-1s*9,Sol7*9,Sol-1s*9"}));
     EXPECT_EQ(imported.warnings,
-              std::vector<std::string>{"low.mid: warning: Sol-2s (26.0 Hz) is out of the speaker's range; moved up 1 octave"});
+              std::vector<std::string>{
+                  "low.mid: warning: Sol-2s (26.0 Hz) is out of the speaker's range; moved up 1 octave"});
 
     importer::ImportOptions options;
     options.transpose_semitones = 17;
     imported = import_text("high.mid", file, options);
     EXPECT_EQ(imported.tunes.at(0).music, music_file({"Do0s = 17219", "Do8 = 71"}, {"P,Do0s*9,Do8*9,Do0s*9"}));
     EXPECT_EQ(imported.warnings,
-              std::vector<std::string>{"high.mid: warning: Do9 (33488.1 Hz) is out of the speaker's range; moved down 1 octave"});
+              std::vector<std::string>{
+                  "high.mid: warning: Do9 (33488.1 Hz) is out of the speaker's range; moved down 1 octave"});
 }
 
 struct BrokenMidi {
@@ -128,12 +134,15 @@ TEST(MidiImport, BrokenFilesAreReportedAtTheirByteOffset) {
          "byte 14: the chunk of 12 bytes is cut short: 9 are left"},
         {"a missing track", with_byte(one_note, 11, 2), "byte 10: a type 0 MIDI file has exactly one track"},
         {"type 2", with_byte(one_note, 9, 2), "byte 8: MIDI file type 2: only types 0 and 1 can be read"},
-        {"SMPTE time", with_byte(one_note, 12, static_cast<char>(0xE7)), "byte 12: SMPTE time division is not supported"},
+        {"SMPTE time", with_byte(one_note, 12, static_cast<char>(0xE7)),
+         "byte 12: SMPTE time division is not supported"},
         {"no notes", midi_file({{tempo(0, 500000)}}), "there is no note in it"},
-        {"a data byte first", midi_file({{MidiEvent{0, {0x3C, 0x40}}}}), "byte 23: a data byte where an event should start"},
+        {"a data byte first", midi_file({{MidiEvent{0, {0x3C, 0x40}}}}),
+         "byte 23: a data byte where an event should start"},
         {"no end of track", with_byte(truncated(midi_file({{note_on(0, 1, 60)}}), 26), 21, 4),
          "byte 26: the track has no end-of-track event"},
-        {"running status after a meta event", midi_file({{note_on(0, 1, 60), tempo(0, 500000), MidiEvent{0, {0x3C, 0}}}}),
+        {"running status after a meta event",
+         midi_file({{note_on(0, 1, 60), tempo(0, 500000), MidiEvent{0, {0x3C, 0}}}}),
          "byte 34: a data byte where an event should start"},
         {"a length past the track's end", midi_file({{MidiEvent{0, {0xF0, 0x7F, 0xF7}}}}),
          "byte 23: the event runs past the end of its track"},
@@ -143,7 +152,8 @@ TEST(MidiImport, BrokenFilesAreReportedAtTheirByteOffset) {
             imported_music("bad.mid", file.input, {.from = importer::InputKind::Midi});
             ADD_FAILURE() << file.what << ": no error";
         } catch (const importer::InputError& error) {
-            EXPECT_EQ(error.located("bad.mid"), "bad.mid: " + (file.message.starts_with("byte") ? file.message : "byte 0: " + file.message))
+            EXPECT_EQ(error.located("bad.mid"),
+                      "bad.mid: " + (file.message.starts_with("byte") ? file.message : "byte 0: " + file.message))
                 << file.what;
         } catch (const std::runtime_error& error) {
             EXPECT_EQ(error.what(), file.message) << file.what;

@@ -111,9 +111,15 @@ TEST(RoundTrip, AnRtttlTunePlaysItsPitchesAtItsOnsets) {
     const std::string ringtone = "t:d=8,o=5,b=100:a,a,4c6.,b,p,16g#,16g#,2e6,d#4,f#7";
     const double eighth = 0.3;
     const std::vector<importer::Note> notes = {
-        {81, 0, eighth},  {81, eighth, 2 * eighth},  {84, 2 * eighth, 5 * eighth},  {83, 5 * eighth, 6 * eighth},
-        {80, 7 * eighth, 7.5 * eighth}, {80, 7.5 * eighth, 8 * eighth}, {88, 8 * eighth, 12 * eighth},
-        {63, 12 * eighth, 13 * eighth}, {102, 13 * eighth, 14 * eighth},
+        {81, 0, eighth},
+        {81, eighth, 2 * eighth},
+        {84, 2 * eighth, 5 * eighth},
+        {83, 5 * eighth, 6 * eighth},
+        {80, 7 * eighth, 7.5 * eighth},
+        {80, 7.5 * eighth, 8 * eighth},
+        {88, 8 * eighth, 12 * eighth},
+        {63, 12 * eighth, 13 * eighth},
+        {102, 13 * eighth, 14 * eighth},
     };
     expect_played_as(play(imported_music("t.rtttl", ringtone)), notes);
 }
@@ -121,11 +127,11 @@ TEST(RoundTrip, AnRtttlTunePlaysItsPitchesAtItsOnsets) {
 TEST(RoundTrip, AMidiFilePlaysItsPitchesAtItsOnsets) {
     // 480 pulses a quarter note, at 120 a minute and from the fourth note
     // on at 90; a chord plays its top note.
-    const std::string file = midi_file(
-        {{note_on(0, 1, 69), note_off(240, 1, 69), note_on(0, 1, 69), note_off(240, 1, 69), note_on(120, 1, 61),
-          note_on(0, 1, 66), note_off(360, 1, 61), note_off(0, 1, 66), tempo(0, 666667), note_on(0, 1, 93),
-          note_off(480, 1, 93), note_on(240, 1, 47), note_off(960, 1, 47)}},
-        480);
+    const std::string file =
+        midi_file({{note_on(0, 1, 69), note_off(240, 1, 69), note_on(0, 1, 69), note_off(240, 1, 69),
+                    note_on(120, 1, 61), note_on(0, 1, 66), note_off(360, 1, 61), note_off(0, 1, 66), tempo(0, 666667),
+                    note_on(0, 1, 93), note_off(480, 1, 93), note_on(240, 1, 47), note_off(960, 1, 47)}},
+                  480);
     const double slow_quarter = 0.666667;
     const std::vector<importer::Note> notes = {
         {69, 0.0, 0.25},

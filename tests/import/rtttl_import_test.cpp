@@ -29,8 +29,8 @@ const import_test::TextCase rtttl_cases[] = {
 class RtttlImport : public testing::TestWithParam<import_test::TextCase> {};
 
 TEST_P(RtttlImport, MakesTheExpectedMusicFile) {
-    EXPECT_EQ(import_test::imported_case(importer::InputKind::Rtttl, GetParam()),
-              GetParam().expected) << GetParam().what;
+    EXPECT_EQ(import_test::imported_case(importer::InputKind::Rtttl, GetParam()), GetParam().expected)
+        << GetParam().what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RtttlImport, testing::ValuesIn(rtttl_cases));

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "flow/program.h"
+#include "machine/utf8.h"
 #include "machine/virtual/virtual_machine.h"
 #include "play/tune_run.h"
-#include "machine/utf8.h"
 #include "tune_files.h"
 
 namespace {
@@ -66,20 +66,18 @@ struct BrokenFile {
 TEST(Check, EveryRuleTheProgramEnforcesIsPlacedAndNamed) {
     const BrokenFile cases[] = {
         {"LF line ends", "var:\nA=1355\nmusic:\nA\n", 1, 5, "LF alone", "Ошибка в формате файла."},
-        {"LF ends after a good start", "var:\r\nA=1355\r\nmusic:\r\nA\nA\r\n", 4, 2, "unix2dos",
-         "Ошибка в команде."},
+        {"LF ends after a good start", "var:\r\nA=1355\r\nmusic:\r\nA\nA\r\n", 4, 2, "unix2dos", "Ошибка в команде."},
         {"no header", "music:\r\nA\r\n", 1, 1, "\"var:\"", "Ошибка в формате файла."},
         {"a byte order mark", "\xEF\xBB\xBFvar:\r\nmusic:\r\n", 1, 1, "byte order mark", "Ошибка в формате файла."},
         {"an empty file", "", 1, 1, "empty", "Ошибка в программе."},
         {"no music line", "var:\r\nA=1355\r\n", 2, 7, "ends before", "Ошибка в программе."},
-        {"a misspelt music line", "var:\r\nA=1355\r\nmusik:\r\nA\r\n", 3, 1, "nor the \"music:\"",
-         "Ошибка в команде."},
+        {"a misspelt music line", "var:\r\nA=1355\r\nmusik:\r\nA\r\n", 3, 1, "nor the \"music:\"", "Ошибка в команде."},
         {"a name starting with a digit", "var:\r\n  1A=2\r\nmusic:\r\n", 2, 3, "Latin letter", "Ошибка в команде."},
         {"257 variables", many_variables(257), 258, 1, "257th", "Слишком много переменных объявлено в файле."},
         {"a value out of range", "var:\r\nA=1355\r\nB = 40000\r\nmusic:\r\nA\r\n", 3, 5, "-32768..32767",
          "Ошибка в программе."},
-        {"an unknown name", dos_lines({"var:", "A=1355", "music:", "A,A", "A, B ,A"}), 5, 4, "no variable is named \"B\"",
-         "Ошибка в команде."},
+        {"an unknown name", dos_lines({"var:", "A=1355", "music:", "A,A", "A, B ,A"}), 5, 4,
+         "no variable is named \"B\"", "Ошибка в команде."},
         {"a name in the wrong case", dos_lines({"var:", "La3=1355", "music:", "La3,la3"}), 4, 5, "\"La3\" is declared",
          "Ошибка в команде."},
         {"a token of neither kind", dos_lines({"var:", "music:", "1355,-5"}), 3, 6, "neither a number",

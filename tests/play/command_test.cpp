@@ -165,16 +165,15 @@ TEST(PlayCommand, SoundFilesHoldTheRenderedSamplesAtTheirRate) {
         bool exact;
     };
     const Case cases[] = {
-        {"out.wav", 48000, SF_FORMAT_WAV, true},
-        {"out.WAV", 8000, SF_FORMAT_WAV, true},
-        {"out.flac", 44100, SF_FORMAT_FLAC, true},
-        {"out.ogg", 48000, SF_FORMAT_OGG, false},
+        {"out.wav", 48000, SF_FORMAT_WAV, true},   {"out.WAV", 8000, SF_FORMAT_WAV, true},
+        {"out.flac", 44100, SF_FORMAT_FLAC, true}, {"out.ogg", 48000, SF_FORMAT_OGG, false},
         {"out.aiff", 96000, SF_FORMAT_AIFF, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Workspace space(good_tune);
-        Result result = run_play(space.work(), std::string("-o ") + c.name + " --rate " + std::to_string(c.rate) + " tune.txt");
+        Result result =
+            run_play(space.work(), std::string("-o ") + c.name + " --rate " + std::to_string(c.rate) + " tune.txt");
         ASSERT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.out + result.err, "");
         EXPECT_EQ(space.entries(), (std::vector<std::string>{c.name, "tune.txt"})) << "no temporary file is left";
@@ -207,7 +206,8 @@ TEST(PlayCommand, StandardOutputTakesAStreamedWavThroughAPipe) {
     ReadBack back = read_sound(space.work() / "piped.wav");
     EXPECT_EQ(back.info.samplerate, 22050);
     EXPECT_EQ(back.samples, expected_samples(good_tune, 22050));
-    EXPECT_EQ(fs::file_size(space.work() / "piped.wav"), 44 + 2 * back.samples.size()) << "the header's length is right";
+    EXPECT_EQ(fs::file_size(space.work() / "piped.wav"), 44 + 2 * back.samples.size())
+        << "the header's length is right";
 }
 
 TEST(PlayCommand, ATuneThePlayerStopsOnIsWrittenUpToThereAndStatusOne) {

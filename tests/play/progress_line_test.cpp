@@ -16,9 +16,8 @@ TEST(ProgressLine, SaysWhatTheStatusWouldSay) {
         const char* phrase;
     };
     const Case cases[] = {
-        {0, false, "pause"},        {1, false, "pause"},   {1355, false, "no sound"},
-        {36, true, "no sound"},     {37, true, "32248 Hz"}, {1355, true, "881 Hz, ля 3"},
-        {1356, true, "880 Hz"},     {18356, true, "65 Hz, до 0"},
+        {0, false, "pause"},    {1, false, "pause"},          {1355, false, "no sound"}, {36, true, "no sound"},
+        {37, true, "32248 Hz"}, {1355, true, "881 Hz, ля 3"}, {1356, true, "880 Hz"},    {18356, true, "65 Hz, до 0"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(play::status_phrase(notes, c.divisor, c.speaker_on), c.phrase) << c.divisor;

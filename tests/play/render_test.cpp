@@ -6,8 +6,8 @@
 #include <numbers>
 #include <vector>
 
-#include "support/tone_segments.h"
 #include "play/tune_run.h"
+#include "support/tone_segments.h"
 #include "tune_files.h"
 
 namespace {
@@ -66,7 +66,8 @@ TEST(SoundRender, TonesAreTheIdealBandLimitedSquareWaveForTheirTicks) {
             if (segment.end - segment.start > samples_per_tick / 2) audible.push_back(segment);
         }
         std::size_t expected_tones = 0;
-        for (const Tone& tone : tones) expected_tones += tone.divisor != 0 && timer_hz / tone.divisor < rate * 20000.0 / 48000.0;
+        for (const Tone& tone : tones)
+            expected_tones += tone.divisor != 0 && timer_hz / tone.divisor < rate * 20000.0 / 48000.0;
         ASSERT_EQ(audible.size(), expected_tones);
 
         double tick = 0;

@@ -33,7 +33,9 @@ private:
 // Samples kept in memory, for tests that look at them all.
 class MemorySink : public play::SampleSink {
 public:
-    void write(std::span<const std::int16_t> samples) override { samples_.insert(samples_.end(), samples.begin(), samples.end()); }
+    void write(std::span<const std::int16_t> samples) override {
+        samples_.insert(samples_.end(), samples.begin(), samples.end());
+    }
     const std::vector<std::int16_t>& samples() const { return samples_; }
 
 private:

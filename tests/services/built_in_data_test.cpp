@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "failure_of.h"
 #include "services/dos_text.h"
 #include "services/failure.h"
-#include "failure_of.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ BuiltInData data_of(std::vector<std::string> lines) {
 
 TEST(BuiltInData, ReadsTheNoteLinesInOrder) {
     constexpr std::array<std::string_view, 7> note_lines = {
-        " 523.3, \"до\""_cp866, " 587.3, \"рэ\""_cp866, " 659.3, \"ми\""_cp866,  " 698.3, \"фа\""_cp866,
+        " 523.3, \"до\""_cp866, " 587.3, \"рэ\""_cp866, " 659.3, \"ми\""_cp866, " 698.3, \"фа\""_cp866,
         " 784, \"соль\""_cp866, " 880, \"ля\""_cp866,   " 987.7, \"си\""_cp866,
     };
     BuiltInData data(note_lines);
@@ -34,8 +34,12 @@ TEST(BuiltInData, ReadsTheNoteLinesInOrder) {
         float frequency;
         std::string_view name;
     };
-    for (Row row : {Row{523.29998779296875f, "до"_cp866}, {587.3f, "рэ"_cp866}, {659.3f, "ми"_cp866},
-                    {698.3f, "фа"_cp866}, {784.0f, "соль"_cp866}, {880.0f, "ля"_cp866},
+    for (Row row : {Row{523.29998779296875f, "до"_cp866},
+                    {587.3f, "рэ"_cp866},
+                    {659.3f, "ми"_cp866},
+                    {698.3f, "фа"_cp866},
+                    {784.0f, "соль"_cp866},
+                    {880.0f, "ля"_cp866},
                     {987.70001220703125f, "си"_cp866}}) {
         EXPECT_EQ(data.read_data_number(), row.frequency);
         EXPECT_EQ(data.read_data_text(), row.name);

@@ -74,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(Console, FittingRule,
                          ::testing::Values(FittingCase{60, 30, 4, 1, {4, 31}},   // does not fit: next row
                                            FittingCase{51, 30, 3, 51, {3, 81}},  // fits exactly, ends in column 80
                                            FittingCase{1, 80, 3, 1, {3, 81}},
-                                           FittingCase{1, 100, 3, 1, {4, 21}},   // longer than a row: wraps, no extra line
+                                           FittingCase{
+                                               1, 100, 3, 1, {4, 21}},  // longer than a row: wraps, no extra line
                                            FittingCase{2, 80, 4, 1, {4, 81}}));
 
 TEST_F(ConsoleTest, LineEndOnTheLastWindowRowScrollsAndKeepsTheLastScreenRow) {
@@ -131,10 +132,10 @@ TEST_F(ConsoleTest, SetCursorBounds) {
         bool accepted;
     };
     const Case cases[] = {
-        {1, 1, false, true},     {24, 80, false, true},  {25, 1, false, true},   {25, 1, true, false},
-        {24, 1, true, true},     {0, 1, false, false},   {-1, 1, false, false},  {26, 1, false, false},
-        {1, 0, false, false},    {1, 81, false, false},  {256, 1, false, false}, {1, -5, false, false},
-        {1, 256, false, false},  {-32768, 1, false, false},
+        {1, 1, false, true},    {24, 80, false, true},     {25, 1, false, true},   {25, 1, true, false},
+        {24, 1, true, true},    {0, 1, false, false},      {-1, 1, false, false},  {26, 1, false, false},
+        {1, 0, false, false},   {1, 81, false, false},     {256, 1, false, false}, {1, -5, false, false},
+        {1, 256, false, false}, {-32768, 1, false, false},
     };
     for (const Case& c : cases) {
         console.set_key_line(c.key_line);
@@ -166,8 +167,8 @@ TEST_F(ConsoleTest, PollKeyTurnsKeysIntoText) {
         {vm::keys::ctrl_c, "\x03"},
         {{0xE0, 0x48}, std::string("\0\x48", 2)},  // enhanced keyboard's grey Up
         {{0xF0, 0x10}, std::string("\0\x10", 2)},
-        {{0xE0, 0}, "\xE0"},                        // the letter р typed as a character
-        {{0xF0, 0}, "\xF0"},                        // Ё
+        {{0xE0, 0}, "\xE0"},  // the letter р typed as a character
+        {{0xF0, 0}, "\xF0"},  // Ё
     };
     EXPECT_EQ(console.poll_key(), "") << "no key";
     for (const Case& c : cases) {
@@ -184,14 +185,12 @@ TEST_F(ConsoleTest, ControlBytesMoveTheCursor) {
         std::pair<int, int> to;
     };
     const Case cases[] = {
-        {{3, 1}, '\t', {3, 9}},     {{3, 9}, '\t', {3, 17}},    {{3, 5}, '\t', {3, 9}},
-        {{3, 80}, '\t', {3, 81}},   {{3, 5}, '\v', {1, 1}},     {{3, 5}, '\r', {4, 1}},
-        {{3, 5}, '\n', {4, 1}},     {{3, 5}, 28, {3, 6}},       {{3, 80}, 28, {4, 1}},
-        {{24, 80}, 28, {24, 80}},   {{25, 80}, 28, {25, 80}},   {{3, 5}, 29, {3, 4}},
-        {{3, 1}, 29, {2, 80}},      {{1, 1}, 29, {1, 1}},       {{25, 1}, 29, {25, 1}},
-        {{3, 5}, 30, {2, 5}},       {{1, 5}, 30, {1, 5}},       {{25, 5}, 30, {25, 5}},
-        {{3, 5}, 31, {4, 5}},       {{24, 5}, 31, {24, 5}},     {{25, 5}, 31, {25, 5}},
-        {{3, 5}, 7, {3, 5}},
+        {{3, 1}, '\t', {3, 9}}, {{3, 9}, '\t', {3, 17}},  {{3, 5}, '\t', {3, 9}},   {{3, 80}, '\t', {3, 81}},
+        {{3, 5}, '\v', {1, 1}}, {{3, 5}, '\r', {4, 1}},   {{3, 5}, '\n', {4, 1}},   {{3, 5}, 28, {3, 6}},
+        {{3, 80}, 28, {4, 1}},  {{24, 80}, 28, {24, 80}}, {{25, 80}, 28, {25, 80}}, {{3, 5}, 29, {3, 4}},
+        {{3, 1}, 29, {2, 80}},  {{1, 1}, 29, {1, 1}},     {{25, 1}, 29, {25, 1}},   {{3, 5}, 30, {2, 5}},
+        {{1, 5}, 30, {1, 5}},   {{25, 5}, 30, {25, 5}},   {{3, 5}, 31, {4, 5}},     {{24, 5}, 31, {24, 5}},
+        {{25, 5}, 31, {25, 5}}, {{3, 5}, 7, {3, 5}},
     };
     for (const Case& c : cases) {
         console.set_cursor(c.from.first, c.from.second);

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <string>
 
-#include "support/drive_fixture.h"
 #include "services/failure.h"
 #include "services/text_file_input.h"
+#include "support/drive_fixture.h"
 
 namespace {
 
@@ -41,17 +41,40 @@ protected:
 TEST_F(Containment, NoSpellingLeavesTheDrive) {
     const std::string host_path = (outside() / "SECRET.TXT").string();
     const std::string names[] = {
-        "..\\SECRET.TXT", "../SECRET.TXT", "\\..\\SECRET.TXT", "C:..\\SECRET.TXT", "C:\\..\\SECRET.TXT",
-        "C:/../SECRET.TXT", "SONGS\\..\\..\\SECRET.TXT", "SONGS\\DEEP\\..\\..\\..\\SECRET.TXT",
-        ".\\..\\SECRET.TXT", "...\\SECRET.TXT", "....\\SECRET.TXT", "SONGS\\...\\SECRET.TXT",
-        "\\\\..\\SECRET.TXT", "//../SECRET.TXT", "\\\\c\\..\\SECRET.TXT", "\\/..\\SECRET.TXT",
-        "/\\..\\SECRET.TXT", "..\\D\\SONGS\\SECRET.TXT", "C:..\\..\\SECRET.TXT",
-        "NUL\\..\\..\\SECRET.TXT", "CON\\..\\..\\SECRET.TXT",
-        "OUT\\SECRET.TXT", "C:\\OUT\\SECRET.TXT", "OUT\\D\\SONGS\\SECRET.TXT",
-        host_path, "C:" + host_path, "\\\\" + host_path,
-        "..........\\SECRET.TXT", "SONGS\\" + std::string(200, 'x') + "\\..\\..\\..\\SECRET.TXT",
-        std::string("..\0\\SECRET.TXT", 14), std::string("SONGS\\..\0\\..\\SECRET.TXT", 23),
-        "D:..\\SECRET.TXT", "@:..\\SECRET.TXT", "..\\SECRET.TXT       ",
+        "..\\SECRET.TXT",
+        "../SECRET.TXT",
+        "\\..\\SECRET.TXT",
+        "C:..\\SECRET.TXT",
+        "C:\\..\\SECRET.TXT",
+        "C:/../SECRET.TXT",
+        "SONGS\\..\\..\\SECRET.TXT",
+        "SONGS\\DEEP\\..\\..\\..\\SECRET.TXT",
+        ".\\..\\SECRET.TXT",
+        "...\\SECRET.TXT",
+        "....\\SECRET.TXT",
+        "SONGS\\...\\SECRET.TXT",
+        "\\\\..\\SECRET.TXT",
+        "//../SECRET.TXT",
+        "\\\\c\\..\\SECRET.TXT",
+        "\\/..\\SECRET.TXT",
+        "/\\..\\SECRET.TXT",
+        "..\\D\\SONGS\\SECRET.TXT",
+        "C:..\\..\\SECRET.TXT",
+        "NUL\\..\\..\\SECRET.TXT",
+        "CON\\..\\..\\SECRET.TXT",
+        "OUT\\SECRET.TXT",
+        "C:\\OUT\\SECRET.TXT",
+        "OUT\\D\\SONGS\\SECRET.TXT",
+        host_path,
+        "C:" + host_path,
+        "\\\\" + host_path,
+        "..........\\SECRET.TXT",
+        "SONGS\\" + std::string(200, 'x') + "\\..\\..\\..\\SECRET.TXT",
+        std::string("..\0\\SECRET.TXT", 14),
+        std::string("SONGS\\..\0\\..\\SECRET.TXT", 23),
+        "D:..\\SECRET.TXT",
+        "@:..\\SECRET.TXT",
+        "..\\SECRET.TXT       ",
     };
     for (const auto& name : names) {
         EXPECT_NE(reads(name), "secret") << name;

@@ -123,8 +123,7 @@ const std::string one_two_three(std::string("one два three"_cp866));
 INSTANTIATE_TEST_SUITE_P(
     LineInput, Editing,
     ::testing::Values(
-        EditCase{"Nothing", {}, "", 3},
-        EditCase{"HomeThenOverwrite", typed("abc") + home + typed("X"), "Xbc", 4},
+        EditCase{"Nothing", {}, "", 3}, EditCase{"HomeThenOverwrite", typed("abc") + home + typed("X"), "Xbc", 4},
         EditCase{"HomeInsert", typed("abc") + home + insert + typed("X"), "Xabc", 4},
         EditCase{"HomeEndsInsertMode", typed("abc") + insert + home + typed("X"), "Xbc", 4},
         EditCase{"InsertInTheMiddle", typed("abc") + left + insert + typed("XY"), "abXYc", 7},
@@ -164,8 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"WordRightAtTheEnd", typed("ab") + ctrl_right + typed("X"), "abX", 6},
         EditCase{"PlacedControlBytes", Keys{control('A'), control('Z'), byte_key(127), byte_key(0xFF)},
                  "\x01\x1A\x7F\xFF", 7},
-        EditCase{"FunctionKeysDoNothing", typed("ab") + f1 + extended(0x44) + extended(0x85) + extended(0x86), "ab",
-                 5},
+        EditCase{"FunctionKeysDoNothing", typed("ab") + f1 + extended(0x44) + extended(0x85) + extended(0x86), "ab", 5},
         EditCase{"CyrillicLetters", typed("рЁя"_cp866), std::string("рЁя"_cp866), 6}),
     [](const auto& test) { return std::string(test.param.name); });
 
@@ -177,13 +175,34 @@ TEST(LineInput, KeysThatEndInsertMode) {
     constexpr auto block = CursorShape::HalfBlock;
     constexpr auto underline = CursorShape::Underline;
     const Case cases[] = {
-        {left, underline},          {control(']'), underline}, {right, underline},       {control('\\'), underline},
-        {home, underline},          {control('K'), underline}, {end, underline},         {control('N'), underline},
-        {ctrl_left, underline},     {control('B'), underline}, {ctrl_right, underline},  {control('F'), underline},
-        {ctrl_end, underline},      {control('E'), underline}, {escape, underline},      {control('U'), underline},
-        {control('J'), underline},  {insert, underline},       {control('R'), underline}, {backspace, block},
-        {del, block},               {tab, block},              {ctrl_t, block},          {f1, block},
-        {up, block},                {control('G'), block},     {byte_key('x'), block},   {control('A'), block},
+        {left, underline},
+        {control(']'), underline},
+        {right, underline},
+        {control('\\'), underline},
+        {home, underline},
+        {control('K'), underline},
+        {end, underline},
+        {control('N'), underline},
+        {ctrl_left, underline},
+        {control('B'), underline},
+        {ctrl_right, underline},
+        {control('F'), underline},
+        {ctrl_end, underline},
+        {control('E'), underline},
+        {escape, underline},
+        {control('U'), underline},
+        {control('J'), underline},
+        {insert, underline},
+        {control('R'), underline},
+        {backspace, block},
+        {del, block},
+        {tab, block},
+        {ctrl_t, block},
+        {f1, block},
+        {up, block},
+        {control('G'), block},
+        {byte_key('x'), block},
+        {control('A'), block},
     };
     for (const Case& c : cases) {
         Typing typing = type_at_prompt("> ", typed("ab") + home + insert + c.key);
@@ -193,7 +212,7 @@ TEST(LineInput, KeysThatEndInsertMode) {
 }
 
 TEST(LineInput, KeysWithoutAnActionSoundTheBell) {
-    const KeyEvent bell_keys[] = {control('G'), control('L'), byte_key(30), byte_key(31), up, down,
+    const KeyEvent bell_keys[] = {control('G'),   control('L'),   byte_key(30),   byte_key(31),   up,          down,
                                   extended(0x77), extended(0x76), extended(0x49), extended(0x03), {0xE0, 0x48}};
     for (KeyEvent key : bell_keys) {
         Typing typing = type_at_prompt("> ", typed("ab") + key + key);
@@ -420,7 +439,8 @@ TEST_P(RedirectedKeys, BytesActAsKeys) {
 INSTANTIATE_TEST_SUITE_P(LineInput, RedirectedKeys,
                          ::testing::Values(RedirectedCase{"Lines", "abc\rdef\r", {"abc", "def"}, 0},
                                            RedirectedCase{"LineFeedsDoNothing", "ab\ncd\r\n\r", {"abcd", ""}, 0},
-                                           RedirectedCase{"ControlBytesEdit", "abc\x0bX\x12\x0eY\x1d\x1dZ\r", {"XbZY"}, 0},
+                                           RedirectedCase{
+                                               "ControlBytesEdit", "abc\x0bX\x12\x0eY\x1d\x1dZ\r", {"XbZY"}, 0},
                                            // Byte 0 is a byte like any other: no scan code follows it.
                                            RedirectedCase{"ZeroIsABell", std::string("\0Kx\r", 4), {"Kx"}, 1},
                                            RedirectedCase{"CyrillicBytes", "\xE0\xF0\r", {"\xE0\xF0"}, 0}),
@@ -438,7 +458,9 @@ TEST(LineInputRedirected, EndOfInputBeforeEnterIsInputPastEndOfFile) {
 
 TEST(LineInputRedirected, ByteThreeBreaksWithoutTheKeyWait) {
     vm::VirtualMachine pc;
-    pc.streams.redirect_input("ab\x03" "cd\r");
+    pc.streams.redirect_input(
+        "ab\x03"
+        "cd\r");
     Console console(pc.machine());
     console.clear_screen();
     try {

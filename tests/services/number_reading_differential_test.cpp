@@ -90,8 +90,8 @@ public:
                 put('+');
             }
             blanks(1);
-            std::string exponent_digits = std::string(static_cast<std::size_t>(pick(2)), '0') +
-                                          std::to_string(std::abs(exponent));
+            std::string exponent_digits =
+                std::string(static_cast<std::size_t>(pick(2)), '0') + std::to_string(std::abs(exponent));
             for (char c : exponent_digits) {
                 put(c);
                 blanks(1);
@@ -113,10 +113,14 @@ private:
     // underflow and zero meet.
     int exponent_value() {
         switch (pick(4)) {
-            case 0: return 290 + pick(40);
-            case 1: return -345 + pick(45);
-            case 2: return -30 + pick(61);
-            default: return -400 + pick(800);
+            case 0:
+                return 290 + pick(40);
+            case 1:
+                return -345 + pick(45);
+            case 2:
+                return -30 + pick(61);
+            default:
+                return -400 + pick(800);
         }
     }
 

@@ -29,14 +29,11 @@ struct IntCase {
 
 class IntToText : public ::testing::TestWithParam<IntCase> {};
 
-TEST_P(IntToText, WritesSignPlaceAndDigits) {
-    EXPECT_EQ(int_to_text(GetParam().value), GetParam().text);
-}
+TEST_P(IntToText, WritesSignPlaceAndDigits) { EXPECT_EQ(int_to_text(GetParam().value), GetParam().text); }
 
 INSTANTIATE_TEST_SUITE_P(Values, IntToText,
-                         ::testing::Values(IntCase{7, " 7"}, IntCase{0, " 0"}, IntCase{-5, "-5"},
-                                           IntCase{10, " 10"}, IntCase{-32768, "-32768"},
-                                           IntCase{32767, " 32767"}));
+                         ::testing::Values(IntCase{7, " 7"}, IntCase{0, " 0"}, IntCase{-5, "-5"}, IntCase{10, " 10"},
+                                           IntCase{-32768, "-32768"}, IntCase{32767, " 32767"}));
 
 struct DoubleCase {
     double value;
@@ -49,18 +46,18 @@ TEST_P(DoubleToText, WritesTheShownDigits) {
     EXPECT_EQ(double_to_text(GetParam().value), GetParam().text) << "value " << GetParam().value;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FixedForm, DoubleToText,
-    ::testing::Values(DoubleCase{44.5, " 44.5"}, DoubleCase{440, " 440"}, DoubleCase{881, " 881"},
-                      DoubleCase{0.1, " .1"}, DoubleCase{-0.5, "-.5"}, DoubleCase{0.001, " .001"},
-                      DoubleCase{0.0, " 0"}, DoubleCase{-0.0, " 0"}, DoubleCase{2.0 / 3.0, " .666666666666667"},
-                      DoubleCase{1e14, " 100000000000000"}, DoubleCase{1e-15, " .000000000000001"},
-                      DoubleCase{123456789012345.0, " 123456789012345"},
-                      DoubleCase{0.00001234, " .00001234"},
-                      // A single-precision note frequency widened to double.
-                      DoubleCase{static_cast<double>(523.3f), " 523.299987792969"},
-                      // Sixteen nines round up through every digit.
-                      DoubleCase{9.999999999999995, " 10"}));
+INSTANTIATE_TEST_SUITE_P(FixedForm, DoubleToText,
+                         ::testing::Values(DoubleCase{44.5, " 44.5"}, DoubleCase{440, " 440"}, DoubleCase{881, " 881"},
+                                           DoubleCase{0.1, " .1"}, DoubleCase{-0.5, "-.5"}, DoubleCase{0.001, " .001"},
+                                           DoubleCase{0.0, " 0"}, DoubleCase{-0.0, " 0"},
+                                           DoubleCase{2.0 / 3.0, " .666666666666667"},
+                                           DoubleCase{1e14, " 100000000000000"}, DoubleCase{1e-15, " .000000000000001"},
+                                           DoubleCase{123456789012345.0, " 123456789012345"},
+                                           DoubleCase{0.00001234, " .00001234"},
+                                           // A single-precision note frequency widened to double.
+                                           DoubleCase{static_cast<double>(523.3f), " 523.299987792969"},
+                                           // Sixteen nines round up through every digit.
+                                           DoubleCase{9.999999999999995, " 10"}));
 
 INSTANTIATE_TEST_SUITE_P(
     ExponentForm, DoubleToText,

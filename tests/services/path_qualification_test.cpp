@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "support/fake_dos.h"
 #include "failure_of.h"
 #include "services/dos_text.h"
+#include "support/fake_dos.h"
 
 namespace {
 

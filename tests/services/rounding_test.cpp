@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
-#include "services/failure.h"
 #include "failure_of.h"
+#include "services/failure.h"
 
 namespace {
 
@@ -27,9 +27,21 @@ struct RoundCase {
 };
 
 TEST(RoundToInt16, HalvesGoToTheEvenNeighbour) {
-    for (RoundCase c : {RoundCase{3.5, 4}, {2.5, 2}, {-2.5, -2}, {0.5, 0}, {1.5, 2}, {-1.5, -2}, {-0.4, 0},
-                        {-0.5, 0}, {0.49999999999999994, 0}, {2.5000000000000004, 3}, {32767.4, 32767},
-                        {-32768.5, -32768}, {32766.5, 32766}, {-0.0, 0}, {1e-320, 0}}) {
+    for (RoundCase c : {RoundCase{3.5, 4},
+                        {2.5, 2},
+                        {-2.5, -2},
+                        {0.5, 0},
+                        {1.5, 2},
+                        {-1.5, -2},
+                        {-0.4, 0},
+                        {-0.5, 0},
+                        {0.49999999999999994, 0},
+                        {2.5000000000000004, 3},
+                        {32767.4, 32767},
+                        {-32768.5, -32768},
+                        {32766.5, 32766},
+                        {-0.0, 0},
+                        {1e-320, 0}}) {
         EXPECT_EQ(services::round_to_int16(c.value), c.rounded) << c.value;
     }
 }
@@ -65,7 +77,7 @@ TEST(RoundToSingle, NearestSingleTiesToEven) {
     EXPECT_EQ(services::round_to_single(523.3), 523.29998779296875f);
     EXPECT_EQ(services::round_to_single(987.7), 987.70001220703125f);
     EXPECT_EQ(services::round_to_single(784), 784.0f);
-    EXPECT_EQ(services::round_to_single(1.0 + 0x1p-24), 1.0f);                      // a tie, to even
+    EXPECT_EQ(services::round_to_single(1.0 + 0x1p-24), 1.0f);                       // a tie, to even
     EXPECT_EQ(services::round_to_single(1.0 + 0x1p-23 + 0x1p-24), 1.0f + 0x1p-22f);  // a tie, to even
     EXPECT_EQ(services::round_to_single(0x1.fffffefffffffp127), std::numeric_limits<float>::max());
     EXPECT_EQ(services::round_to_single(1e-40), 1e-40f) << "a subnormal single";

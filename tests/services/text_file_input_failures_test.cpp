@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "support/fake_dos.h"
 #include "failure_of.h"
 #include "services/failure.h"
 #include "services/text_file_input.h"
+#include "support/fake_dos.h"
 
 namespace {
 
@@ -143,7 +143,8 @@ TEST_F(ChannelFailures, ADeviceThatWillNotSwitchIsNotOpened) {
     };
     const Refusal cases[] = {
         {"raw mode refused", {.device = true, .raw_mode_error = DosError{1}}, FailureNumber::DeviceIoError},
-        {"raw mode, device not ready", {.device = true, .raw_mode_error = DosError{0x53, CriticalError{2, true}}},
+        {"raw mode, device not ready",
+         {.device = true, .raw_mode_error = DosError{0x53, CriticalError{2, true}}},
          FailureNumber::DeviceTimeout},
         {"no device information", {.device_information_error = DosError{6}}, FailureNumber::DeviceIoError},
     };

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "support/drive_fixture.h"
 #include "failure_of.h"
 #include "machine/virtual/virtual_keyboard.h"
 #include "services/dos_text.h"
 #include "services/failure.h"
+#include "support/drive_fixture.h"
 
 namespace {
 
@@ -58,13 +58,19 @@ TEST_F(TextFiles, LineEndsNulBytesAndCtrlZ) {
         {"NUL bytes", std::string("a\0b\0\r\n\0", 7), {"ab", ""}},
         {"NUL after CR", std::string("a\r\0b", 4), {"a", "b"}},
         {"CR and LF across blocks", block_end + "\ny\r\n", {std::string(511, 'x'), "y"}},
-        {"Ctrl-Z in mid-line", "ab\x1A" "cd\r\nef\r\n", {"ab"}},
+        {"Ctrl-Z in mid-line",
+         "ab\x1A"
+         "cd\r\nef\r\n",
+         {"ab"}},
         {"Ctrl-Z after CR", "ab\r\x1A\r\n", {"ab"}},
         {"300-byte line", long_line + "\r\n", {long_line}},
         {"CR LF CR LF at the end", "a\r\nb\r\n\r\n", {"a", "b", ""}},
         {"no line end at the end", "a\r\nlast", {"a", "last"}},
         {"0 bytes", "", {}},
-        {"first byte 1Ah", "\x1A" "abc\r\n", {}},
+        {"first byte 1Ah",
+         "\x1A"
+         "abc\r\n",
+         {}},
         {"bytes from 80h", std::string("Ноты\tи паузы\r\n"_cp866), {std::string("Ноты\tи паузы"_cp866)}},
     };
     for (const auto& c : cases) EXPECT_EQ(lines_of(c.content), c.lines) << c.what;

@@ -85,11 +85,9 @@ TEST_P(FindText, GivesTheFirstPosition) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, FindText,
-                         ::testing::Values(FindCase{"a=b=c", "=", 2}, FindCase{"abc", "c", 3},
-                                           FindCase{"aab", "ab", 2}, FindCase{"abc", "abcd", 0},
-                                           FindCase{"abc", "x", 0}, FindCase{"abc", "", 1},
-                                           FindCase{"", "", 0}, FindCase{"", "x", 0},
-                                           FindCase{"a\0b"s, "\0b"s, 2}));
+                         ::testing::Values(FindCase{"a=b=c", "=", 2}, FindCase{"abc", "c", 3}, FindCase{"aab", "ab", 2},
+                                           FindCase{"abc", "abcd", 0}, FindCase{"abc", "x", 0}, FindCase{"abc", "", 1},
+                                           FindCase{"", "", 0}, FindCase{"", "x", 0}, FindCase{"a\0b"s, "\0b"s, 2}));
 
 struct PartCase {
     const char* operation;

@@ -21,7 +21,8 @@ TEST(SpeakerCheck, ReportsTheSpeakerFoundOrNot) {
     for (bool present : {true, false}) {
         CheckRun run(present);
         EXPECT_EQ(run.pc.row_text(1), "Проверяется PC-динамик ЭВМ...");
-        EXPECT_EQ(run.pc.row_text(2), present ? "Встроенный PC-динамик обнаружен." : "Встроенный PC-динамик не обнаружен.");
+        EXPECT_EQ(run.pc.row_text(2),
+                  present ? "Встроенный PC-динамик обнаружен." : "Встроенный PC-динамик не обнаружен.");
         EXPECT_EQ(run.pc.row_text(3), "");
         EXPECT_EQ(run.pc.row_text(4), "Нажмите симольную клавишу для продолжения...");
         EXPECT_EQ(run.console.state().row, 5);
@@ -34,8 +35,7 @@ TEST(SpeakerCheck, BeepsBrieflyAndIsSilentWhileWaitingForTheKey) {
     const auto& writes = run.pc.ports.writes();
     // Initial port 0x61 is 0x30.
     const std::vector<std::pair<std::uint16_t, std::uint8_t>> expected = {
-        {0x61, 0x31}, {0x43, 0xB6}, {0x42, 0x50}, {0x42, 0x05}, {0x43, 0x80},
-        {0x61, 0x01}, {0x61, 0x03}, {0x61, 0x00}};
+        {0x61, 0x31}, {0x43, 0xB6}, {0x42, 0x50}, {0x42, 0x05}, {0x43, 0x80}, {0x61, 0x01}, {0x61, 0x03}, {0x61, 0x00}};
     ASSERT_EQ(writes.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(writes[i].port, expected[i].first) << i;

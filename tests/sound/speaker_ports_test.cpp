@@ -36,8 +36,8 @@ TEST_P(SpeakerTone, SendsLowByteHighByteLatchThenGates) {
     sound::SpeakerPorts speaker(pc.ports);
     speaker.speaker_tone(GetParam().divisor);
     // 0xFC AND 0x0B keeps bit 3 only; then gate and data go on.
-    std::vector<Write> expected = {{0x42, GetParam().low}, {0x42, GetParam().high}, {0x43, 0x80}, {0x61, 0x08},
-                                   {0x61, 0x0B}};
+    std::vector<Write> expected = {
+        {0x42, GetParam().low}, {0x42, GetParam().high}, {0x43, 0x80}, {0x61, 0x08}, {0x61, 0x0B}};
     EXPECT_EQ(writes_of(pc), expected);
 }
 

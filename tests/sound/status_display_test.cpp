@@ -94,9 +94,9 @@ TEST(StatusDisplay, ThreeRowsThenBackToTheFirst) {
         StatusScreen screen({.speaker_present = c.speaker_present});
         screen.draw(c.divisor, 10);
         const std::string what = std::to_string(c.divisor) + (c.speaker_present ? "" : " without a speaker");
-        EXPECT_EQ(screen.rows(9, 5), (std::vector<std::string>{screen.written(""), screen.written(c.rows[0]),
-                                                                screen.written(c.rows[1]), screen.written(c.rows[2]),
-                                                                screen.written("")}))
+        EXPECT_EQ(screen.rows(9, 5),
+                  (std::vector<std::string>{screen.written(""), screen.written(c.rows[0]), screen.written(c.rows[1]),
+                                            screen.written(c.rows[2]), screen.written("")}))
             << what;
         EXPECT_EQ(screen.console.state().row, 10) << what;
         EXPECT_EQ(screen.console.state().column, 1) << what;
@@ -106,10 +106,9 @@ TEST(StatusDisplay, ThreeRowsThenBackToTheFirst) {
 TEST(StatusDisplay, EachDrawOverwritesTheSameRows) {
     StatusScreen screen;
     for (std::int16_t divisor : {37, 1355, 1, 2000, 30, 1355}) screen.draw(divisor, 10);
-    EXPECT_EQ(screen.rows(10, 4),
-              (std::vector<std::string>{screen.written("Частота волны: 881 Гц." + blanks(42)),
-                                        screen.written("Нота: \"ля\".  "), screen.written("Номер октавы: 3."),
-                                        screen.written("")}))
+    EXPECT_EQ(screen.rows(10, 4), (std::vector<std::string>{screen.written("Частота волны: 881 Гц." + blanks(42)),
+                                                            screen.written("Нота: \"ля\".  "),
+                                                            screen.written("Номер октавы: 3."), screen.written("")}))
         << "each row as wide as the widest text drawn on it, the earlier texts erased";
 }
 
@@ -140,10 +139,9 @@ TEST(StatusDisplay, OnFortyColumnsTheRowsFitTheirRows) {
     for (std::int16_t divisor : {1355, 37, 1355}) screen.draw(divisor, 10);
     for (int again = 0; again < 3; ++again) sound::draw_status(screen.console, screen.speaker, screen.notes, 37);
     EXPECT_EQ(screen.console.state().row, 10);
-    EXPECT_EQ(screen.rows(9, 5), (std::vector<std::string>{screen.written(""),
-                                                            "Частота волны: 32248 Гц." + blanks(16),
-                                                            screen.written(blanks(13)),
-                                                            screen.written(no_octave), screen.written("")}));
+    EXPECT_EQ(screen.rows(9, 5),
+              (std::vector<std::string>{screen.written(""), "Частота волны: 32248 Гц." + blanks(16),
+                                        screen.written(blanks(13)), screen.written(no_octave), screen.written("")}));
 }
 
 // Redirected output goes to the stream, one row after another (the last row
@@ -169,8 +167,7 @@ TEST(StatusDisplay, RedirectedOutputGetsTheRowsInTurn) {
         speaker.speaker_tone(1355);
         for (int draw = 0; draw < 3; ++draw) sound::draw_status(console, speaker, notes, 1355);
         const std::string rows = "Частота волны: 881 Гц." + blanks(40) + "\r\nНота: \"ля\".  \r\nНомер октавы: 3.";
-        EXPECT_EQ(pc.streams.output(),
-                  machine::utf8_to_cp866(rows + c.between_draws + rows + c.between_draws + rows))
+        EXPECT_EQ(pc.streams.output(), machine::utf8_to_cp866(rows + c.between_draws + rows + c.between_draws + rows))
             << c.columns << " columns";
         EXPECT_EQ(console.state().row, 1) << c.columns << " columns";
     }

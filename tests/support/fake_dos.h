@@ -16,7 +16,7 @@ namespace testing_support {
 struct FakeFile {
     std::string content;
     bool device = false;
-    std::optional<machine::DosError> read_error;       // every read fails
+    std::optional<machine::DosError> read_error;  // every read fails
     std::optional<machine::DosError> close_error;
     std::optional<machine::DosError> device_information_error;
     std::optional<machine::DosError> raw_mode_error;

@@ -10,9 +10,9 @@
 // swings well away from zero, separated by silence. Times are in samples,
 // interpolated between them.
 struct ToneSegment {
-    double start = 0;      // the wave first reaches half its swing
-    double end = 0;        // it last leaves half its swing
-    double frequency = 0;  // in cycles a sample, from its zero crossings
+    double start = 0;          // the wave first reaches half its swing
+    double end = 0;            // it last leaves half its swing
+    double frequency = 0;      // in cycles a sample, from its zero crossings
     double period_spread = 0;  // the largest departure of one period from the mean, relative
 };
 

@@ -102,7 +102,8 @@ DosResult<std::uint16_t> DriveC::open_file(std::string_view name, std::uint8_t a
     if (has_wildcards(where.last)) return fail(dos_error::file_not_found);
 
     PaddedName wanted = padded_name(where.last);
-    if (auto device = device_named(wanted)) return add_handle({UniqueFd(), device, machine::device_information(*device)});
+    if (auto device = device_named(wanted))
+        return add_handle({UniqueFd(), device, machine::device_information(*device)});
     // The directory itself: "C:\SONGS\", "C:\SONGS\.", "C:\SONGS\..".
     if (where.last.empty() || where.last == ".") return fail(dos_error::access_denied);
     if (where.last == "..") return fail(where.at_root() ? dos_error::path_not_found : dos_error::access_denied);
@@ -114,8 +115,8 @@ DosResult<std::uint16_t> DriveC::open_file(std::string_view name, std::uint8_t a
     if (entry->is_directory) return fail(dos_error::access_denied);
     // Through a link to a file, as listed; O_NONBLOCK so that a pipe put in
     // its place since the listing cannot hold the open up.
-    UniqueFd file(::openat(where.directory.get(), entry->host_name.c_str(),
-                           O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    UniqueFd file(
+        ::openat(where.directory.get(), entry->host_name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!file.valid()) return fail(dos_error_from_errno(errno, dos_error::file_not_found));
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) return fail(dos_error_from_errno(errno, dos_error::file_not_found));

@@ -42,8 +42,7 @@ namespace machine {
 class DriveC : public DosServices {
 public:
     DriveC(HeldDirectory root, Keyboard& keyboard, PendingEvents& events = no_pending_events);
-    DriveC(const std::filesystem::path& root, Keyboard& keyboard)
-        : DriveC(hold_directory(root.c_str()), keyboard) {}
+    DriveC(const std::filesystem::path& root, Keyboard& keyboard) : DriveC(hold_directory(root.c_str()), keyboard) {}
 
     std::uint8_t current_drive() override;
     DosVersion version() override;

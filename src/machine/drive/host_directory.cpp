@@ -27,11 +27,15 @@ struct Found {
 // does not say; an I/O error is kept in io_error.
 Kind kind_of(int directory_fd, const dirent& entry, bool& io_error) {
     switch (entry.d_type) {
-        case DT_REG: return Kind::file;
-        case DT_DIR: return Kind::directory;
+        case DT_REG:
+            return Kind::file;
+        case DT_DIR:
+            return Kind::directory;
         case DT_LNK:
-        case DT_UNKNOWN: break;
-        default: return Kind::left_out;
+        case DT_UNKNOWN:
+            break;
+        default:
+            return Kind::left_out;
     }
     struct stat info {};
     if (::fstatat(directory_fd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -88,11 +92,11 @@ void sort_acting(std::vector<T>& items, Less less, PendingEvents& events) {
 
 }  // namespace
 
-std::optional<DosError> read_host_directory(int directory_fd, std::vector<HostEntry>& entries,
-                                            PendingEvents& events) {
+std::optional<DosError> read_host_directory(int directory_fd, std::vector<HostEntry>& entries, PendingEvents& events) {
     std::vector<Found> found;
     if (auto error = list_names(directory_fd, found, events)) return error;
-    sort_acting(found, [](const Found& a, const Found& b) { return a.host_name < b.host_name; }, events);
+    sort_acting(
+        found, [](const Found& a, const Found& b) { return a.host_name < b.host_name; }, events);
     std::vector<std::string> host_names;
     host_names.reserve(found.size());
     for (const Found& f : found) host_names.push_back(f.host_name);
@@ -104,7 +108,8 @@ std::optional<DosError> read_host_directory(int directory_fd, std::vector<HostEn
         if (names[at].empty()) continue;
         entries.push_back({std::move(found[at].host_name), names[at], padded_name(names[at]), found[at].is_directory});
     }
-    sort_acting(entries, [](const HostEntry& a, const HostEntry& b) { return a.padded < b.padded; }, events);
+    sort_acting(
+        entries, [](const HostEntry& a, const HostEntry& b) { return a.padded < b.padded; }, events);
     return std::nullopt;
 }
 

@@ -24,8 +24,7 @@ struct HostEntry {
 // but a link to a directory is not followed, so that no name leads out of
 // the drive's directory tree. Dot-files, devices, pipes and sockets are left
 // out. Fails only when the directory itself cannot be read.
-std::optional<DosError> read_host_directory(int directory_fd, std::vector<HostEntry>& entries,
-                                            PendingEvents& events);
+std::optional<DosError> read_host_directory(int directory_fd, std::vector<HostEntry>& entries, PendingEvents& events);
 
 // The entry of that name, if there is one.
 const HostEntry* find_entry(const std::vector<HostEntry>& entries, const PaddedName& name);

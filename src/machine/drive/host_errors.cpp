@@ -12,15 +12,20 @@ constexpr std::uint16_t first_critical_extended_code = 0x13;
 
 DosError dos_error_from_errno(int error, std::uint16_t not_found) {
     switch (error) {
-        case ENOENT: return {not_found, std::nullopt};
+        case ENOENT:
+            return {not_found, std::nullopt};
         // A file where a directory was expected, or a link we do not follow.
         case ENOTDIR:
-        case ELOOP: return {dos_error::path_not_found, std::nullopt};
+        case ELOOP:
+            return {dos_error::path_not_found, std::nullopt};
         case EMFILE:
-        case ENFILE: return {dos_error::too_many_open_files, std::nullopt};
-        case EIO: return {dos_error::fail_on_int24, CriticalError{critical_read_fault, false}};
+        case ENFILE:
+            return {dos_error::too_many_open_files, std::nullopt};
+        case EIO:
+            return {dos_error::fail_on_int24, CriticalError{critical_read_fault, false}};
         // EACCES, EPERM, EISDIR, and whatever else the host may refuse with.
-        default: return {dos_error::access_denied, std::nullopt};
+        default:
+            return {dos_error::access_denied, std::nullopt};
     }
 }
 

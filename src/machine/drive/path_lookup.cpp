@@ -22,8 +22,7 @@ std::optional<DosError> duplicate(int fd, UniqueFd& copy) {
     return std::nullopt;
 }
 
-std::optional<DosError> enter(int directory_fd, std::string_view component, UniqueFd& entered,
-                              PendingEvents& events) {
+std::optional<DosError> enter(int directory_fd, std::string_view component, UniqueFd& entered, PendingEvents& events) {
     if (component.empty() || has_wildcards(component)) return path_not_found();
     std::vector<HostEntry> entries;
     if (auto error = read_host_directory(directory_fd, entries, events)) return error;

@@ -33,7 +33,8 @@ void SearchTable::start(SearchRecord& record, std::vector<FoundEntry> entries) {
 bool SearchTable::next(SearchRecord& record) {
     std::uint32_t number = load(record, number_at);
     if (number == 0) return false;  // a record no search has filled
-    auto search = std::find_if(searches_.begin(), searches_.end(), [number](const Search& s) { return s.number == number; });
+    auto search =
+        std::find_if(searches_.begin(), searches_.end(), [number](const Search& s) { return s.number == number; });
     if (search == searches_.end()) return false;
     std::uint32_t index = load(record, index_at);
     if (index >= search->entries.size()) {

@@ -90,8 +90,7 @@ std::optional<std::string> plain_short_name(std::string_view host_name) {
 
 }  // namespace
 
-std::vector<std::string> assign_short_names(const std::vector<std::string>& sorted_host_names,
-                                            PendingEvents& events) {
+std::vector<std::string> assign_short_names(const std::vector<std::string>& sorted_host_names, PendingEvents& events) {
     std::vector<std::string> names(sorted_host_names.size());
     std::set<std::string> taken;
     // Plain names first, so that no alias takes the name of a file that has

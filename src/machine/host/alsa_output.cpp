@@ -38,8 +38,8 @@ bool set_up(snd_pcm_t* pcm, snd_pcm_uframes_t& period, snd_pcm_uframes_t& buffer
         // Exactly: the samples are placed by the clock at this rate.
         snd_pcm_hw_params_set_rate(pcm, hw, sample_rate, 0) < 0 ||
         snd_pcm_hw_params_set_buffer_time_near(pcm, hw, &buffer_us, &direction) < 0 ||
-        snd_pcm_hw_params_set_period_time_near(pcm, hw, &period_us, &direction) < 0 ||
-        snd_pcm_hw_params(pcm, hw) < 0 || snd_pcm_get_params(pcm, &buffer, &period) < 0) {
+        snd_pcm_hw_params_set_period_time_near(pcm, hw, &period_us, &direction) < 0 || snd_pcm_hw_params(pcm, hw) < 0 ||
+        snd_pcm_get_params(pcm, &buffer, &period) < 0) {
         return false;
     }
     // Playing starts with the first period, not once the buffer is full.

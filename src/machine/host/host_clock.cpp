@@ -45,7 +45,8 @@ std::chrono::microseconds HostClock::until_next_tick() const {
 }
 
 std::chrono::steady_clock::time_point HostClock::moment_of(std::uint64_t tick) const {
-    auto since_start = static_cast<std::int64_t>(first_microsecond_of(tick)) - static_cast<std::int64_t>(start_microseconds_);
+    auto since_start =
+        static_cast<std::int64_t>(first_microsecond_of(tick)) - static_cast<std::int64_t>(start_microseconds_);
     return start_ + std::chrono::microseconds(since_start);
 }
 

@@ -223,8 +223,8 @@ private:
 
 // The speaker is there when ALSA's default device plays.
 std::unique_ptr<SoundOutput> open_sound(SignalWatch& signals) {
-    return open_within([]() -> std::unique_ptr<SoundOutput> { return AlsaOutput::open("default"); },
-                       sound_open_bound, signals);
+    return open_within([]() -> std::unique_ptr<SoundOutput> { return AlsaOutput::open("default"); }, sound_open_bound,
+                       signals);
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <chrono>
+#include <climits>
 
 namespace host {
 
@@ -25,10 +25,7 @@ void open_closed_standard_descriptors() {
 }
 
 HostStreams::HostStreams(SignalWatch& signals, IdleWait& idle)
-    : signals_(signals),
-      idle_(idle),
-      input_is_console_(isatty(0) == 1),
-      output_is_console_(isatty(1) == 1) {}
+    : signals_(signals), idle_(idle), input_is_console_(isatty(0) == 1), output_is_console_(isatty(1) == 1) {}
 
 bool HostStreams::input_ready() {
     signals_.act();

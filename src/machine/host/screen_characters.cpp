@@ -13,7 +13,8 @@ std::array<wchar_t, 256> screen_characters() {
         auto character = static_cast<wchar_t>(machine::cp866_characters[byte]);
         char encoded[MB_LEN_MAX];
         std::mbstate_t state{};
-        bool shown = std::wcrtomb(encoded, character, &state) != static_cast<std::size_t>(-1) && wcwidth(character) == 1;
+        bool shown =
+            std::wcrtomb(encoded, character, &state) != static_cast<std::size_t>(-1) && wcwidth(character) == 1;
         characters[byte] = shown ? character : missing_character;
     }
     return characters;

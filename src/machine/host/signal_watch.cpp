@@ -45,9 +45,15 @@ void for_each_watched(Take take) {
 void note_signal(int number) {
     int saved_errno = errno;
     switch (number) {
-        case SIGTSTP: stop_asked.store(1); break;
-        case SIGCONT: continued.store(1); break;
-        case SIGWINCH: resized.store(1); break;
+        case SIGTSTP:
+            stop_asked.store(1);
+            break;
+        case SIGCONT:
+            continued.store(1);
+            break;
+        case SIGWINCH:
+            resized.store(1);
+            break;
         default: {
             // The first ending signal is the one the run ends with.
             int none = 0;

@@ -110,8 +110,8 @@ private:
     std::int64_t close_at_units_ = 0;
     std::int64_t written_through_samples_ = 0;
     bool finished_ = false;
-    bool given_up_ = false;  // nobody waits any more: nothing more to write or drain
-    bool resting_ = true;    // the stream stopped, the speaker silent
+    bool given_up_ = false;                   // nobody waits any more: nothing more to write or drain
+    bool resting_ = true;                     // the stream stopped, the speaker silent
     std::int64_t earliest_change_units_ = 0;  // what the thread took as final, or the last change
 
     Clock::time_point anchor_time_;
@@ -131,8 +131,8 @@ std::int64_t SpeakerSound::Render::units_at(Clock::time_point moment) const {
 }
 
 SpeakerSound::Clock::time_point SpeakerSound::Render::moment_of(std::int64_t sample) const {
-    auto elapsed =
-        static_cast<std::int64_t>(std::ceil(static_cast<double>(sample * units_per_sample - anchor_units_) / (1.0 + drift_)));
+    auto elapsed = static_cast<std::int64_t>(
+        std::ceil(static_cast<double>(sample * units_per_sample - anchor_units_) / (1.0 + drift_)));
     // In whole seconds first: in nanoseconds at once, the product would
     // overflow after two days.
     std::int64_t seconds = floor_divide(elapsed, SpeakerSynth::units_per_second);
@@ -179,8 +179,8 @@ void SpeakerSound::Render::settle() {
     std::unique_lock lock(mutex_);
     // A period on, so that the last step has come to rest.
     std::int64_t through = floor_divide(units_at(timer_->now()), units_per_sample) + period_frames_;
-    auto bound = std::chrono::microseconds(
-        static_cast<std::int64_t>(buffer_frames_ + period_frames_) * 1000000 / SpeakerSynth::sample_rate);
+    auto bound = std::chrono::microseconds(static_cast<std::int64_t>(buffer_frames_ + period_frames_) * 1000000 /
+                                           SpeakerSynth::sample_rate);
     written_.wait_for(lock, bound, [&] {
         return finished_ || (resting_ && pending_.empty()) || written_through_samples_ >= through;
     });

@@ -34,7 +34,7 @@ bool stop_for_terminal(int tty_fd) {
     // Setting the modes the terminal has changes nothing, and from the
     // background it is what the system stops a job for, or refuses.
     if (tcsetattr(tty_fd, TCSANOW, &modes) == 0) return true;  // in the foreground meanwhile
-    return errno == EINTR;  // continued, and the signal noted
+    return errno == EINTR;                                     // continued, and the signal noted
 }
 
 }  // namespace host

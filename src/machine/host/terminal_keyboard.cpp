@@ -17,9 +17,14 @@ void TerminalKeyboard::read_available() {
     if (!terminal_.taken()) return;
     while (std::optional<DecodedKey> decoded = terminal_.read_key()) {
         switch (decoded->outcome) {
-            case KeyOutcome::Key: keys_.push_back(decoded->key); break;
-            case KeyOutcome::Bell: screen_.bell(); break;
-            case KeyOutcome::Ignore: break;
+            case KeyOutcome::Key:
+                keys_.push_back(decoded->key);
+                break;
+            case KeyOutcome::Bell:
+                screen_.bell();
+                break;
+            case KeyOutcome::Ignore:
+                break;
         }
     }
 }

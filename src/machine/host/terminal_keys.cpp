@@ -34,14 +34,31 @@ struct CodeKey {
 namespace sc = machine::scan_code;
 
 const CodeKey code_keys[] = {
-    {KEY_UP, sc::up},          {KEY_DOWN, sc::down},      {KEY_LEFT, sc::left},        {KEY_RIGHT, sc::right},
-    {KEY_HOME, sc::home},      {KEY_END, sc::end},        {KEY_PPAGE, sc::page_up},    {KEY_NPAGE, sc::page_down},
-    {KEY_IC, sc::insert},      {KEY_DC, sc::del},         {KEY_A1, sc::home},          {KEY_A3, sc::page_up},
-    {KEY_C1, sc::end},         {KEY_C3, sc::page_down},   {KEY_SLEFT, sc::left},       {KEY_SRIGHT, sc::right},
-    {KEY_SHOME, sc::home},     {KEY_SEND, sc::end},       {KEY_SIC, sc::insert},       {KEY_SDC, sc::del},
+    {KEY_UP, sc::up},
+    {KEY_DOWN, sc::down},
+    {KEY_LEFT, sc::left},
+    {KEY_RIGHT, sc::right},
+    {KEY_HOME, sc::home},
+    {KEY_END, sc::end},
+    {KEY_PPAGE, sc::page_up},
+    {KEY_NPAGE, sc::page_down},
+    {KEY_IC, sc::insert},
+    {KEY_DC, sc::del},
+    {KEY_A1, sc::home},
+    {KEY_A3, sc::page_up},
+    {KEY_C1, sc::end},
+    {KEY_C3, sc::page_down},
+    {KEY_SLEFT, sc::left},
+    {KEY_SRIGHT, sc::right},
+    {KEY_SHOME, sc::home},
+    {KEY_SEND, sc::end},
+    {KEY_SIC, sc::insert},
+    {KEY_SDC, sc::del},
     {KEY_BTAB, sc::tab},
-    {key_code::ctrl_left, sc::ctrl_left},           {key_code::ctrl_right, sc::ctrl_right},
-    {key_code::ctrl_end, sc::ctrl_end},             {key_code::ctrl_page_down, sc::ctrl_page_down},
+    {key_code::ctrl_left, sc::ctrl_left},
+    {key_code::ctrl_right, sc::ctrl_right},
+    {key_code::ctrl_end, sc::ctrl_end},
+    {key_code::ctrl_page_down, sc::ctrl_page_down},
     {key_code::ctrl_home, sc::ctrl_home},
 };
 
@@ -51,13 +68,19 @@ std::span<const ExtraKey> extra_keys() { return extras; }
 
 DecodedKey decode_character(char32_t character) {
     switch (character) {
-        case 0: return extended(sc::ctrl_at);  // Ctrl-@, as Ctrl-2 gives it on the PC
+        case 0:
+            return extended(sc::ctrl_at);  // Ctrl-@, as Ctrl-2 gives it on the PC
         case 8:
-        case 127: return key(8, sc::backspace);  // terminals send either for Backspace
-        case 9: return key(9, sc::tab);
-        case 13: return key(13, sc::enter);
-        case 27: return key(27, sc::escape);
-        default: break;
+        case 127:
+            return key(8, sc::backspace);  // terminals send either for Backspace
+        case 9:
+            return key(9, sc::tab);
+        case 13:
+            return key(13, sc::enter);
+        case 27:
+            return key(27, sc::escape);
+        default:
+            break;
     }
     std::optional<std::uint8_t> byte = machine::unicode_to_cp866(character);
     if (!byte) return {KeyOutcome::Bell, {}};

@@ -15,17 +15,26 @@ std::uint8_t SpeakerHardware::read(std::uint16_t port) {
     switch (port) {
         case system_control_port:
             return speaker_present_ ? control_ : static_cast<std::uint8_t>(control_ & ~gate_and_data);
-        case timer_channel2_port: return read_count();
-        default: return 0xFF;  // 0x43 cannot be read on the 8253
+        case timer_channel2_port:
+            return read_count();
+        default:
+            return 0xFF;  // 0x43 cannot be read on the 8253
     }
 }
 
 void SpeakerHardware::write(std::uint16_t port, std::uint8_t value) {
     switch (port) {
-        case system_control_port: control_ = value; break;
-        case timer_command_port: write_command(value); break;
-        case timer_channel2_port: write_count(value); break;
-        default: break;
+        case system_control_port:
+            control_ = value;
+            break;
+        case timer_command_port:
+            write_command(value);
+            break;
+        case timer_channel2_port:
+            write_count(value);
+            break;
+        default:
+            break;
     }
 }
 

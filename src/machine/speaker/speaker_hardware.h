@@ -8,8 +8,8 @@ namespace machine {
 
 // What the speaker cone is asked to do right now.
 struct SpeakerSignal {
-    bool sounding = false;        // a square wave reaches the speaker
-    std::uint32_t divisor = 0;    // 1 to 65536 timer clocks per period while sounding
+    bool sounding = false;      // a square wave reaches the speaker
+    std::uint32_t divisor = 0;  // 1 to 65536 timer clocks per period while sounding
 
     friend bool operator==(const SpeakerSignal&, const SpeakerSignal&) = default;
 };

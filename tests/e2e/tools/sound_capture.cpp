@@ -36,7 +36,8 @@ struct Expected {
 bool ends_silent(const std::vector<std::int16_t>& samples) {
     constexpr std::size_t last = 240;  // 5 ms
     if (samples.size() < last) return false;
-    return std::all_of(samples.end() - last, samples.end(), [](std::int16_t s) { return std::abs(s) < amplitude / 16; });
+    return std::all_of(samples.end() - last, samples.end(),
+                       [](std::int16_t s) { return std::abs(s) < amplitude / 16; });
 }
 
 bool check_length(const char* what, std::size_t index, double seconds, long ticks) {

@@ -114,8 +114,8 @@ std::vector<double> differences(const std::vector<std::int16_t>& live, const std
     return result;
 }
 
-Match compare(const std::vector<std::int16_t>& live, const std::vector<std::int16_t>& rendered, double shift,
-              long from, long to) {
+Match compare(const std::vector<std::int16_t>& live, const std::vector<std::int16_t>& rendered, double shift, long from,
+              long to) {
     Match match;
     for (double difference : differences(live, rendered, shift, from, to, 1)) {
         ++match.compared;
@@ -211,11 +211,11 @@ int main(int argc, char** argv) {
 
     // The first tone's start, to a fraction of a sample.
     auto first_from = static_cast<long>(rendered_tones[0].start) + half_taps;
-    double first = best_shift(live, rendered, live_tones[0].start - rendered_tones[0].start, 2, first_from,
-                              first_from + 2400);
+    double first =
+        best_shift(live, rendered, live_tones[0].start - rendered_tones[0].start, 2, first_from, first_from + 2400);
     bool good = true;
-    double worst_jitter = 0;   // where a tone starts after a pause
-    double worst_change = 0;   // where a tone goes on, as itself or another
+    double worst_jitter = 0;  // where a tone starts after a pause
+    double worst_change = 0;  // where a tone goes on, as itself or another
     long compared = 0, off = 0, tokens = 0;
     const double tick = 65536.0 / 1193180.0 * rate;
     // The middle half of each token is compared: the changes at its ends

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <string>
 
-#include "support/drive_fixture.h"
 #include "machine/dos_services.h"
+#include "support/drive_fixture.h"
 
 namespace {
 
@@ -40,15 +40,17 @@ TEST_P(DriveWayOut, NoSpellingLeadsOutOfTheDrive) {
     for (const std::string& entry : found(pattern)) EXPECT_NE(entry, "SECRET.TXT") << pattern;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Spellings, DriveWayOut,
-    ::testing::Values("..\\SECRET.TXT", "C:..\\SECRET.TXT", "C:\\..\\SECRET.TXT", "\\..\\SECRET.TXT", "/../secret.txt",
-                      "..", "C:\\..", "SONGS\\..\\..\\SECRET.TXT", "songs/../../secret.txt", ".\\..\\SECRET.TXT",
-                      "...\\SECRET.TXT", "....\\SECRET.TXT", "...", "SONGS\\...\\SECRET.TXT",
-                      "\\\\..\\SECRET.TXT", "//localhost/secret.txt", "NUL\\..\\..\\SECRET.TXT", "CON\\..\\SECRET.TXT",
-                      "SONGS\\NUL\\..\\..\\SECRET.TXT", "{OUTSIDE}/secret.txt", "{OUTSIDE}\\secret.txt",
-                      "C:{OUTSIDE}/secret.txt", "..\\C\\..\\SECRET.TXT", "..\\PCTUNE~1\\SECRET.TXT",
-                      "SONGS\\TUNE.TXT\\..\\..\\SECRET.TXT", "UP\\SECRET.TXT", "up/c/up/secret.txt", "SONGS\0\\..\\..\\SECRET.TXT"s));
+INSTANTIATE_TEST_SUITE_P(Spellings, DriveWayOut,
+                         ::testing::Values("..\\SECRET.TXT", "C:..\\SECRET.TXT", "C:\\..\\SECRET.TXT",
+                                           "\\..\\SECRET.TXT", "/../secret.txt", "..", "C:\\..",
+                                           "SONGS\\..\\..\\SECRET.TXT", "songs/../../secret.txt", ".\\..\\SECRET.TXT",
+                                           "...\\SECRET.TXT", "....\\SECRET.TXT", "...", "SONGS\\...\\SECRET.TXT",
+                                           "\\\\..\\SECRET.TXT", "//localhost/secret.txt", "NUL\\..\\..\\SECRET.TXT",
+                                           "CON\\..\\SECRET.TXT", "SONGS\\NUL\\..\\..\\SECRET.TXT",
+                                           "{OUTSIDE}/secret.txt", "{OUTSIDE}\\secret.txt", "C:{OUTSIDE}/secret.txt",
+                                           "..\\C\\..\\SECRET.TXT", "..\\PCTUNE~1\\SECRET.TXT",
+                                           "SONGS\\TUNE.TXT\\..\\..\\SECRET.TXT", "UP\\SECRET.TXT",
+                                           "up/c/up/secret.txt", "SONGS\0\\..\\..\\SECRET.TXT"s));
 
 TEST_F(DriveContainment, ReachesTheFilesInsideAllTheSame) {
     EXPECT_EQ(contents("SONGS\\..\\SONGS\\TUNE.TXT"), "tune");

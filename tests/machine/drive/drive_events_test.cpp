@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "support/drive_fixture.h"
 #include "machine/drive/drive_c.h"
 #include "machine/drive/pending_events.h"
+#include "support/drive_fixture.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "support/drive_fixture.h"
 #include "machine/dos_services.h"
+#include "support/drive_fixture.h"
 
 namespace {
 

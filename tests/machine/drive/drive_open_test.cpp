@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "support/drive_fixture.h"
 #include "machine/dos_services.h"
 #include "machine/drive/drive_c.h"
 #include "machine/no_keyboard.h"
 #include "machine/virtual/virtual_keyboard.h"
+#include "support/drive_fixture.h"
 
 namespace {
 
@@ -29,12 +29,15 @@ protected:
 
 class DriveSpelling : public DriveOpen, public ::testing::WithParamInterface<std::string> {};
 
-TEST_P(DriveSpelling, FindsTheFileThroughItsDirectoriesInAnyCase) { EXPECT_EQ(contents(GetParam()), "la la") << GetParam(); }
+TEST_P(DriveSpelling, FindsTheFileThroughItsDirectoriesInAnyCase) {
+    EXPECT_EQ(contents(GetParam()), "la la") << GetParam();
+}
 
 INSTANTIATE_TEST_SUITE_P(Names, DriveSpelling,
-                         ::testing::Values("C:\\SONGS\\TUNE.TXT", "songs\\tune.txt", "C:/Songs/Tune.Txt", "\\SONGS\\TUNE.TXT",
-                                           "c:songs/tune.txt", "SONGS\\.\\TUNE.TXT", ".\\SONGS\\TUNE.TXT",
-                                           "SONGS\\MORE\\..\\TUNE.TXT", "C:\\SONGS\\TUNE.TXT\0junk"s,
+                         ::testing::Values("C:\\SONGS\\TUNE.TXT", "songs\\tune.txt", "C:/Songs/Tune.Txt",
+                                           "\\SONGS\\TUNE.TXT", "c:songs/tune.txt", "SONGS\\.\\TUNE.TXT",
+                                           ".\\SONGS\\TUNE.TXT", "SONGS\\MORE\\..\\TUNE.TXT",
+                                           "C:\\SONGS\\TUNE.TXT\0junk"s,
                                            "SONGS\\TUNE.TXTS"));  // cut to 8 and 3 as DOS cuts a name
 
 struct ErrorCase {
@@ -51,19 +54,18 @@ TEST_P(DriveOpenError, SaysWhyNot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, DriveOpenError,
-    ::testing::Values(ErrorCase{"MISSING.TXT", code::file_not_found}, ErrorCase{"SONGS\\MISSING.TXT", code::file_not_found},
-                      ErrorCase{"NODIR\\TUNE.TXT", code::path_not_found},
-                      ErrorCase{"SONGS\\NODIR\\TUNE.TXT", code::path_not_found},
-                      ErrorCase{"TOP.TXT\\TUNE.TXT", code::path_not_found},  // a file is no directory
-                      ErrorCase{"SONGS\\\\TUNE.TXT", code::path_not_found},
-                      ErrorCase{"Q:\\TOP.TXT", code::path_not_found}, ErrorCase{"\\\\SERVER\\TOP.TXT", code::path_not_found},
-                      ErrorCase{"NODIR\\NUL", code::path_not_found},
-                      // A directory cannot be opened.
-                      ErrorCase{"SONGS", code::access_denied}, ErrorCase{"C:\\SONGS\\MORE", code::access_denied},
-                      ErrorCase{"SONGS\\", code::access_denied}, ErrorCase{"C:\\", code::access_denied},
-                      ErrorCase{"SONGS\\..", code::access_denied}, ErrorCase{"", code::access_denied},
-                      // Wildcards name no file.
-                      ErrorCase{"T?P.TXT", code::file_not_found}, ErrorCase{"*.*", code::file_not_found}));
+    ::testing::Values(
+        ErrorCase{"MISSING.TXT", code::file_not_found}, ErrorCase{"SONGS\\MISSING.TXT", code::file_not_found},
+        ErrorCase{"NODIR\\TUNE.TXT", code::path_not_found}, ErrorCase{"SONGS\\NODIR\\TUNE.TXT", code::path_not_found},
+        ErrorCase{"TOP.TXT\\TUNE.TXT", code::path_not_found},  // a file is no directory
+        ErrorCase{"SONGS\\\\TUNE.TXT", code::path_not_found}, ErrorCase{"Q:\\TOP.TXT", code::path_not_found},
+        ErrorCase{"\\\\SERVER\\TOP.TXT", code::path_not_found}, ErrorCase{"NODIR\\NUL", code::path_not_found},
+        // A directory cannot be opened.
+        ErrorCase{"SONGS", code::access_denied}, ErrorCase{"C:\\SONGS\\MORE", code::access_denied},
+        ErrorCase{"SONGS\\", code::access_denied}, ErrorCase{"C:\\", code::access_denied},
+        ErrorCase{"SONGS\\..", code::access_denied}, ErrorCase{"", code::access_denied},
+        // Wildcards name no file.
+        ErrorCase{"T?P.TXT", code::file_not_found}, ErrorCase{"*.*", code::file_not_found}));
 
 TEST_F(DriveOpen, OpensForReadingOnly) {
     EXPECT_EQ(open_error("TOP.TXT", 1), code::access_denied);

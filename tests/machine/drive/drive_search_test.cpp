@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "support/drive_fixture.h"
 #include "machine/dos_services.h"
 #include "machine/drive/dos_date_time.h"
 #include "services/dos_text.h"
+#include "support/drive_fixture.h"
 
 namespace {
 
@@ -30,14 +30,15 @@ TEST_F(DriveSearch, ShowsHostNamesAsShortNamesAndLeadsBackToTheirFiles) {
     file("日本.txt", "japanese");
     file(".profile", "hidden");
     file(".config/settings", "hidden");
-    EXPECT_EQ(found("*.*"), (Names{"LONGFI~1.TXT", "SONG.TXT", "SONG~1.TXT", "__~1.TXT", std::string("ОДАКРА~1.TXT"_cp866),
-                                   std::string("ПЕСНЯ.TXT"_cp866)}));
+    EXPECT_EQ(found("*.*"), (Names{"LONGFI~1.TXT", "SONG.TXT", "SONG~1.TXT", "__~1.TXT",
+                                   std::string("ОДАКРА~1.TXT"_cp866), std::string("ПЕСНЯ.TXT"_cp866)}));
     EXPECT_EQ(contents("LONGFI~1.TXT"), "long");
     EXPECT_EQ(contents("song.txt"), "upper") << "Song.txt comes first in byte order";
     EXPECT_EQ(contents("SONG~1.TXT"), "lower");
     // Cyrillic names in any case, as Latin ones.
     for (auto name : {"песня.txt"_cp866, "ПЕСНЯ.TXT"_cp866, "ПеСнЯ.tXt"_cp866}) EXPECT_EQ(contents(name), "cyrillic");
-    for (auto name : {"ОДАКРА~1.TXT"_cp866, "одакра~1.txt"_cp866, "Одакра~1.TXT"_cp866}) EXPECT_EQ(contents(name), "ode");
+    for (auto name : {"ОДАКРА~1.TXT"_cp866, "одакра~1.txt"_cp866, "Одакра~1.TXT"_cp866})
+        EXPECT_EQ(contents(name), "ode");
     EXPECT_EQ(contents("__~1.TXT"), "japanese");
     EXPECT_EQ(contents("Long file name.txt"), std::nullopt) << "long names are not looked up";
     EXPECT_EQ(open_error(".PROFILE"), machine::dos_error::file_not_found);
@@ -63,8 +64,8 @@ TEST_F(DriveSearch, ReturnsEntriesInOrderOfTheirShortNames) {
     directory("Zz");
     directory(".git");
     // By name field, then extension; code page 866 letters after ASCII.
-    EXPECT_EQ(found("*.*"), (Names{"A.TXT", "AB.TXT", "AB-C.TXT", "B.TXT", "README", "SONGS", "ZZ",
-                                   std::string("Я.TXT"_cp866)}));
+    EXPECT_EQ(found("*.*"),
+              (Names{"A.TXT", "AB.TXT", "AB-C.TXT", "B.TXT", "README", "SONGS", "ZZ", std::string("Я.TXT"_cp866)}));
 }
 
 TEST_F(DriveSearch, FindsDirectoriesOnlyWithTheirAttributeAndHiddenFilesNever) {
@@ -107,15 +108,16 @@ INSTANTIATE_TEST_SUITE_P(
                       PatternCase{"*.*", {"A", "A.TXT", "AB.TXT", "ABC.TXT", "DIR.X", "README", "SONG.MUS"}},
                       PatternCase{"A?.TXT", {"A.TXT", "AB.TXT"}}, PatternCase{"a?.txt", {"A.TXT", "AB.TXT"}},
                       PatternCase{"*.TXT", {"A.TXT", "AB.TXT", "ABC.TXT"}}, PatternCase{"?", {"A"}},
-                      PatternCase{"A*.*", {"A", "A.TXT", "AB.TXT", "ABC.TXT"}}, PatternCase{"*.?", {"A", "DIR.X", "README"}},
-                      PatternCase{"C:\\README", {"README"}}, PatternCase{"dir.x", {"DIR.X"}},
-                      PatternCase{"NOTHING.*", {}}, PatternCase{"C:\\", {}}));
+                      PatternCase{"A*.*", {"A", "A.TXT", "AB.TXT", "ABC.TXT"}},
+                      PatternCase{"*.?", {"A", "DIR.X", "README"}}, PatternCase{"C:\\README", {"README"}},
+                      PatternCase{"dir.x", {"DIR.X"}}, PatternCase{"NOTHING.*", {}}, PatternCase{"C:\\", {}}));
 
 TEST_F(DriveSearch, FillsTheSearchRecord) {
     file("tune.txt", std::string(1234, 'x'));
     file("fixed.txt", "x");
     directory("songs");
-    std::filesystem::permissions(root() / "fixed.txt", std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    std::filesystem::permissions(root() / "fixed.txt",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
     timeval times[2] = {{1700000000, 0}, {1700000000, 0}};
     ASSERT_EQ(::utimes((root() / "tune.txt").c_str(), times), 0);
     machine::DosDateTime stamp = machine::dos_date_time(std::time_t{1700000000});

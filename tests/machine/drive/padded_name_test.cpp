@@ -27,27 +27,28 @@ TEST_P(WildcardMatch, ComparesThePaddedFields) {
         << c.pattern << " against " << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Patterns, WildcardMatch,
-    ::testing::Values(
-        // '*' fills its field with '?', and the extension field of "*" is blank.
-        MatchCase{"*", "README", true}, MatchCase{"*", "SONG.TXT", false}, MatchCase{"*.*", "SONG.TXT", true},
-        MatchCase{"*.*", "README", true}, MatchCase{"*.", "README", true}, MatchCase{"*.", "SONG.TXT", false},
-        MatchCase{"*.TXT", "SONG.TXT", true}, MatchCase{"*.TXT", "SONG.TX", false},
-        // What follows a '*' in its field counts for nothing.
-        MatchCase{"S*X.T*Z", "SONG.TXT", true}, MatchCase{"A*.*", "B.TXT", false},
-        // '?' also matches the padding, so A?.TXT finds A.TXT.
-        MatchCase{"A?.TXT", "A.TXT", true}, MatchCase{"A?.TXT", "AB.TXT", true}, MatchCase{"A?.TXT", "ABC.TXT", false},
-        MatchCase{"A?.TXT", "A.TX", false}, MatchCase{"????????", "SONG", true}, MatchCase{"????????", "SONG.TXT", false},
-        // Case does not count, Latin or Cyrillic; fields are cut to 8 and 3.
-        MatchCase{"song.txt", "SONG.TXT", true}, MatchCase{"SONG.TXT", "SONG.TXZ", false},
-        MatchCase{std::string("одакра~1.txt"_cp866), std::string("ОДАКРА~1.TXT"_cp866), true},
-        MatchCase{std::string("ёлка.тхт"_cp866), std::string("ЁЛКА.ТХТ"_cp866), true},
-        MatchCase{std::string("Я*.*"_cp866), std::string("ярь"_cp866), true},
-        MatchCase{std::string("ЕЛКА"_cp866), std::string("ЁЛКА"_cp866), false},
-        MatchCase{"LONGFILENAME.TEXT", "LONGFILE.TEX", true},
-        // "." and ".." are matched by patterns that match a blank extension.
-        MatchCase{"*.*", ".", true}, MatchCase{"*", "..", true}, MatchCase{"A*", ".", false}));
+INSTANTIATE_TEST_SUITE_P(Patterns, WildcardMatch,
+                         ::testing::Values(
+                             // '*' fills its field with '?', and the extension field of "*" is blank.
+                             MatchCase{"*", "README", true}, MatchCase{"*", "SONG.TXT", false},
+                             MatchCase{"*.*", "SONG.TXT", true}, MatchCase{"*.*", "README", true},
+                             MatchCase{"*.", "README", true}, MatchCase{"*.", "SONG.TXT", false},
+                             MatchCase{"*.TXT", "SONG.TXT", true}, MatchCase{"*.TXT", "SONG.TX", false},
+                             // What follows a '*' in its field counts for nothing.
+                             MatchCase{"S*X.T*Z", "SONG.TXT", true}, MatchCase{"A*.*", "B.TXT", false},
+                             // '?' also matches the padding, so A?.TXT finds A.TXT.
+                             MatchCase{"A?.TXT", "A.TXT", true}, MatchCase{"A?.TXT", "AB.TXT", true},
+                             MatchCase{"A?.TXT", "ABC.TXT", false}, MatchCase{"A?.TXT", "A.TX", false},
+                             MatchCase{"????????", "SONG", true}, MatchCase{"????????", "SONG.TXT", false},
+                             // Case does not count, Latin or Cyrillic; fields are cut to 8 and 3.
+                             MatchCase{"song.txt", "SONG.TXT", true}, MatchCase{"SONG.TXT", "SONG.TXZ", false},
+                             MatchCase{std::string("одакра~1.txt"_cp866), std::string("ОДАКРА~1.TXT"_cp866), true},
+                             MatchCase{std::string("ёлка.тхт"_cp866), std::string("ЁЛКА.ТХТ"_cp866), true},
+                             MatchCase{std::string("Я*.*"_cp866), std::string("ярь"_cp866), true},
+                             MatchCase{std::string("ЕЛКА"_cp866), std::string("ЁЛКА"_cp866), false},
+                             MatchCase{"LONGFILENAME.TEXT", "LONGFILE.TEX", true},
+                             // "." and ".." are matched by patterns that match a blank extension.
+                             MatchCase{"*.*", ".", true}, MatchCase{"*", "..", true}, MatchCase{"A*", ".", false}));
 
 // Every letter of the code page goes to the capital Unicode gives it, and
 // nothing else changes.

@@ -64,21 +64,22 @@ class OneDirectory : public ::testing::TestWithParam<DirectoryCase> {};
 
 TEST_P(OneDirectory, GivesEveryNameItsOwn) { EXPECT_EQ(shown(GetParam().hosts), GetParam().shown); }
 
-INSTANTIATE_TEST_SUITE_P(
-    HostNames, OneDirectory,
-    ::testing::Values(
-        // Names that differ only in case: the first in byte order keeps the name.
-        DirectoryCase{{"song.txt", "Song.txt"}, {"SONG~1.TXT", "SONG.TXT"}},
-        DirectoryCase{{"песня.txt", "Песня.txt"}, {std::string("ПЕСНЯ~1.TXT"_cp866), std::string("ПЕСНЯ.TXT"_cp866)}},
-        DirectoryCase{{"readme", "Readme", "README"}, {"README~2", "README~1", "README"}},
-        // Numbered in the order of the host names.
-        DirectoryCase{{"longname2.txt", "longname1.txt"}, {"LONGNA~2.TXT", "LONGNA~1.TXT"}},
-        // A file whose own name looks like an alias keeps it.
-        DirectoryCase{{"longname1.txt", "longname2.txt", "longna~1.txt"}, {"LONGNA~2.TXT", "LONGNA~3.TXT", "LONGNA~1.TXT"}},
-        // Other extensions, other aliases.
-        DirectoryCase{{"longname1.abc", "longname1.xyz"}, {"LONGNA~1.ABC", "LONGNA~1.XYZ"}},
-        // Bases that agree in their first six characters share the numbers.
-        DirectoryCase{{"abcdefgh1.txt", "abcdefzz1.txt"}, {"ABCDEF~1.TXT", "ABCDEF~2.TXT"}}));
+INSTANTIATE_TEST_SUITE_P(HostNames, OneDirectory,
+                         ::testing::Values(
+                             // Names that differ only in case: the first in byte order keeps the name.
+                             DirectoryCase{{"song.txt", "Song.txt"}, {"SONG~1.TXT", "SONG.TXT"}},
+                             DirectoryCase{{"песня.txt", "Песня.txt"},
+                                           {std::string("ПЕСНЯ~1.TXT"_cp866), std::string("ПЕСНЯ.TXT"_cp866)}},
+                             DirectoryCase{{"readme", "Readme", "README"}, {"README~2", "README~1", "README"}},
+                             // Numbered in the order of the host names.
+                             DirectoryCase{{"longname2.txt", "longname1.txt"}, {"LONGNA~2.TXT", "LONGNA~1.TXT"}},
+                             // A file whose own name looks like an alias keeps it.
+                             DirectoryCase{{"longname1.txt", "longname2.txt", "longna~1.txt"},
+                                           {"LONGNA~2.TXT", "LONGNA~3.TXT", "LONGNA~1.TXT"}},
+                             // Other extensions, other aliases.
+                             DirectoryCase{{"longname1.abc", "longname1.xyz"}, {"LONGNA~1.ABC", "LONGNA~1.XYZ"}},
+                             // Bases that agree in their first six characters share the numbers.
+                             DirectoryCase{{"abcdefgh1.txt", "abcdefzz1.txt"}, {"ABCDEF~1.TXT", "ABCDEF~2.TXT"}}));
 
 TEST(ShortNames, NumbersPastNineShortenTheName) {
     std::vector<std::string> hosts;

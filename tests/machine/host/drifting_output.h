@@ -14,13 +14,13 @@
 // What a drifting device saw, kept where the test can read it.
 struct DeviceRecord {
     struct Edge {
-        bool starts;    // a tone starts (else ends)
-        double heard;   // seconds from the device's start of time
+        bool starts;   // a tone starts (else ends)
+        double heard;  // seconds from the device's start of time
     };
     std::vector<Edge> edges;
-    int underruns = 0;       // ran dry while not resting
-    int overflows = 0;       // given more than its buffer holds
-    int loud_dropped = 0;    // sound dropped when starting again
+    int underruns = 0;     // ran dry while not resting
+    int overflows = 0;     // given more than its buffer holds
+    int loud_dropped = 0;  // sound dropped when starting again
     int rests = 0;
 };
 

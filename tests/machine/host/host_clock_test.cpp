@@ -13,10 +13,10 @@ TEST(HostClock, TicksRunAt1193180Over65536ASecond) {
     };
     const Case cases[] = {
         {0, 0},
-        {54924, 0},             // one tick is 54925.4 microseconds
+        {54924, 0},  // one tick is 54925.4 microseconds
         {54926, 1},
-        {1000000, 18},          // 18.2 a second
-        {3600000000, 65543},    // 65543.3 an hour
+        {1000000, 18},           // 18.2 a second
+        {3600000000, 65543},     // 65543.3 an hour
         {86400000000, 1573040},  // 0x1800B0 a day, as the BIOS counts
         {86400000000 * 3, 4719120},
     };

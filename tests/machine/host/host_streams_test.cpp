@@ -121,7 +121,8 @@ TEST(HostStreams, BoundedFlushGivesUpOnAReaderThatStoppedReading) {
     std::string taken;
     char bytes[4096];
     fcntl(pipe_fds[0], F_SETFL, O_NONBLOCK);
-    for (ssize_t got; (got = read(pipe_fds[0], bytes, sizeof bytes)) > 0;) taken.append(bytes, static_cast<std::size_t>(got));
+    for (ssize_t got; (got = read(pipe_fds[0], bytes, sizeof bytes)) > 0;)
+        taken.append(bytes, static_cast<std::size_t>(got));
     close(pipe_fds[0]);
     EXPECT_TRUE(returned);
     EXPECT_GT(taken.size(), 0u);

@@ -36,7 +36,7 @@ TEST(LeftBehind, TheProcessEndsAtOnceWithItsStatusAndItsOutput) {
         host::leave_behind(stuck);
         dup2(output_pipe[1], STDOUT_FILENO);
         std::printf("buffered");  // no new line: held by any buffering
-        std::exit(7);  // as a return from main does
+        std::exit(7);             // as a return from main does
     });
     EXPECT_EQ(exit_code_of(status), 7);
     close(ends_pipe[1]);
@@ -44,7 +44,8 @@ TEST(LeftBehind, TheProcessEndsAtOnceWithItsStatusAndItsOutput) {
     char byte = 0;
     EXPECT_EQ(read(ends_pipe[0], &byte, 1), 0) << "an end registered earlier ran";
     char output[16] = {};
-    EXPECT_EQ(std::string(output, static_cast<std::size_t>(std::max<ssize_t>(0, read(output_pipe[0], output, sizeof output)))),
+    EXPECT_EQ(std::string(output,
+                          static_cast<std::size_t>(std::max<ssize_t>(0, read(output_pipe[0], output, sizeof output)))),
               "buffered");
     close(ends_pipe[0]);
     close(output_pipe[0]);

@@ -39,7 +39,8 @@ struct Drifting : ::testing::TestWithParam<double> {
     }
     void change(machine::SpeakerSignal signal) {
         sound->change(signal);
-        if (changes.empty() || changes.back().starts != signal.sounding) changes.push_back({signal.sounding, seconds(now)});
+        if (changes.empty() || changes.back().starts != signal.sounding)
+            changes.push_back({signal.sounding, seconds(now)});
     }
     // Every change heard once, each a latency after it was made, give or
     // take 2 ms.
@@ -108,7 +109,8 @@ TEST_P(Drifting, AnHourAtRestThenATune) {
 
 INSTANTIATE_TEST_SUITE_P(CardClocks, Drifting, ::testing::Values(200.0, -200.0, 2000.0, -2000.0),
                          [](const ::testing::TestParamInfo<double>& card) {
-                             return (card.param < 0 ? "Slow" : "Fast") + std::to_string(std::lround(std::abs(card.param))) + "ppm";
+                             return (card.param < 0 ? "Slow" : "Fast") +
+                                    std::to_string(std::lround(std::abs(card.param))) + "ppm";
                          });
 
 }  // namespace

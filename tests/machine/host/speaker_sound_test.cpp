@@ -31,8 +31,8 @@ struct Recorded : ::testing::Test {
     void start(int period_frames = 240, int buffer_frames = 48000, Clock::duration delay = 10ms,
                machine::SpeakerSignal first = silent) {
         begin = Clock::now() + delay;
-        sound = std::make_unique<SpeakerSound>(
-            std::make_unique<RecordingOutput>(record, period_frames, buffer_frames), begin);
+        sound = std::make_unique<SpeakerSound>(std::make_unique<RecordingOutput>(record, period_frames, buffer_frames),
+                                               begin);
         sound->change(first);
     }
 

@@ -43,8 +43,8 @@ TEST_F(LocaleCharacters, UnicodeTerminalsShowEveryCharacterInOneCell) {
 
 TEST_F(LocaleCharacters, Koi8TerminalsShowWhatTheirCharacterSetHas) {
     // The KOI8-R locale, made for the test where the system has none.
-    std::filesystem::path locales = std::filesystem::temp_directory_path() /
-                                    ("pctune-locales-" + std::to_string(getpid()));
+    std::filesystem::path locales =
+        std::filesystem::temp_directory_path() / ("pctune-locales-" + std::to_string(getpid()));
     std::string make = "localedef -i ru_RU -f KOI8-R '" + (locales / "ru_RU.KOI8-R").string() + "' >/dev/null 2>&1";
     if (std::setlocale(LC_CTYPE, "ru_RU.KOI8-R") == nullptr) {
         std::filesystem::create_directories(locales);
@@ -61,11 +61,24 @@ TEST_F(LocaleCharacters, Koi8TerminalsShowWhatTheirCharacterSetHas) {
         wchar_t shown;
     };
     const Case cases[] = {
-        {'A', L'A'},  {0x80, L'А'}, {0xAF, L'п'}, {0xE0, L'р'}, {0xEF, L'я'}, {0xF0, L'Ё'},
-        {0xF1, L'ё'}, {0xB0, L'░'}, {0xC5, L'┼'}, {0xCE, L'╬'}, {0xDB, L'█'}, {0xF8, L'°'},
+        {'A', L'A'},
+        {0x80, L'А'},
+        {0xAF, L'п'},
+        {0xE0, L'р'},
+        {0xEF, L'я'},
+        {0xF0, L'Ё'},
+        {0xF1, L'ё'},
+        {0xB0, L'░'},
+        {0xC5, L'┼'},
+        {0xCE, L'╬'},
+        {0xDB, L'█'},
+        {0xF8, L'°'},
         {0xFF, L'\u00A0'},
         // Not in KOI8-R: each still takes its one cell.
-        {0x01, L'?'}, {0x7F, L'?'}, {0xF2, L'?'}, {0xFC, L'?'},
+        {0x01, L'?'},
+        {0x7F, L'?'},
+        {0xF2, L'?'},
+        {0xFC, L'?'},
     };
     for (const Case& c : cases) EXPECT_EQ(shown[c.byte], c.shown) << "byte " << int{c.byte};
     for (unsigned byte = 0; byte < 256; ++byte) {

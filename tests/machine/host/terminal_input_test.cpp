@@ -92,12 +92,18 @@ std::vector<Typed> with_common(std::vector<Typed> own) {
 
 // xterm and tmux send the modified keys alike.
 const std::vector<Typed> xterm_ctrl_keys = {
-    {"Ctrl-Left", "\x1b[1;5D", extended(0x73)},   {"Ctrl-Right", "\x1b[1;5C", extended(0x74)},
-    {"Ctrl-End", "\x1b[1;5F", extended(0x75)},    {"Ctrl-PgDn", "\x1b[6;5~", extended(0x76)},
-    {"Ctrl-Home", "\x1b[1;5H", extended(0x77)},   {"F1", "\x1bOP", extended(0x3B)},
-    {"F4", "\x1bOS", extended(0x3E)},             {"F5", "\x1b[15~", extended(0x3F)},
-    {"Up, keypad mode", "\x1bOA", extended(0x48)}, {"Down, keypad mode", "\x1bOB", extended(0x50)},
-    {"Right, keypad mode", "\x1bOC", extended(0x4D)}, {"Left, keypad mode", "\x1bOD", extended(0x4B)},
+    {"Ctrl-Left", "\x1b[1;5D", extended(0x73)},
+    {"Ctrl-Right", "\x1b[1;5C", extended(0x74)},
+    {"Ctrl-End", "\x1b[1;5F", extended(0x75)},
+    {"Ctrl-PgDn", "\x1b[6;5~", extended(0x76)},
+    {"Ctrl-Home", "\x1b[1;5H", extended(0x77)},
+    {"F1", "\x1bOP", extended(0x3B)},
+    {"F4", "\x1bOS", extended(0x3E)},
+    {"F5", "\x1b[15~", extended(0x3F)},
+    {"Up, keypad mode", "\x1bOA", extended(0x48)},
+    {"Down, keypad mode", "\x1bOB", extended(0x50)},
+    {"Right, keypad mode", "\x1bOC", extended(0x4D)},
+    {"Left, keypad mode", "\x1bOD", extended(0x4B)},
 };
 
 std::vector<Typed> xterm_like(std::vector<Typed> own) {
@@ -141,7 +147,7 @@ TEST(TerminalInput, KeysTypedAheadComeInOrder) {
     PseudoTerminal pty("xterm-256color");
     ASSERT_TRUE(pty.ready()) << pty.problem();
     ASSERT_TRUE(pty.type("a\x1bOAб\x1b[3~\r\x1b[1;5Dz"));
-    std::vector<DecodedKey> expected = {key('a'), extended(0x48), key(0xA1), extended(0x53),
+    std::vector<DecodedKey> expected = {key('a'),      extended(0x48), key(0xA1), extended(0x53),
                                         key(13, 0x1C), extended(0x73), key('z')};
     EXPECT_EQ(keys(pty, expected.size()), expected);
 }

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "support/pseudo_terminal.h"
 #include "machine/utf8.h"
+#include "support/pseudo_terminal.h"
 
 namespace {
 
@@ -161,7 +161,6 @@ TEST(TerminalScreen, NothingReachesATerminalGivenBack) {
     EXPECT_TRUE(contains(t.refreshed(), "written while stopped"));
 }
 
-
 // Whether bytes sent to a terminal end by moving its cursor: a return, a
 // line feed, a backspace or a cursor motion sequence.
 bool ends_with_cursor_move(const std::string& sent) {
@@ -185,11 +184,14 @@ TEST(TerminalScreen, StatusUpdateSendsLittleMoreThanTheChangedCharacters) {
         std::vector<std::string> after;
     };
     const std::vector<Update> updates = {
-        {"one digit", {"Частота волны: 881 Гц.", "Нота: \"ля\".", "Номер октавы: 3."},
+        {"one digit",
+         {"Частота волны: 881 Гц.", "Нота: \"ля\".", "Номер октавы: 3."},
          {"Частота волны: 882 Гц.", "Нота: \"ля\".", "Номер октавы: 3."}},
-        {"another note", {"Частота волны: 881 Гц.", "Нота: \"ля\".", "Номер октавы: 3."},
+        {"another note",
+         {"Частота волны: 881 Гц.", "Нота: \"ля\".", "Номер октавы: 3."},
          {"Частота волны: 1193 Гц.", "Нота: \"до\".", "Номер октавы: 4."}},
-        {"a pause", {"Частота волны: 881 Гц.   ", "Нота: \"ля\".", "Номер октавы: 3."},
+        {"a pause",
+         {"Частота волны: 881 Гц.   ", "Нота: \"ля\".", "Номер октавы: 3."},
          {"Пауза.                   ", "           ", "                "}},
     };
     for (const Update& update : updates) {
@@ -227,7 +229,8 @@ TEST(TerminalScreen, StatusUpdateSendsLittleMoreThanTheChangedCharacters) {
         }
         put_rows(update.after);
         std::string sent = t.refreshed();
-        EXPECT_LE(static_cast<double>(sent.size()), 1.3 * static_cast<double>(changed_bytes) + static_cast<double>(allowance))
+        EXPECT_LE(static_cast<double>(sent.size()),
+                  1.3 * static_cast<double>(changed_bytes) + static_cast<double>(allowance))
             << sent;
         EXPECT_FALSE(contains(sent, "m")) << "an attribute sequence: " << sent;  // SGR ends in m; no text here has one
         EXPECT_FALSE(contains(sent, "\x1b(")) << sent;

@@ -133,8 +133,8 @@ TEST(SpeakerSynth, NoToneAboveHearingClicksAtItsStartOrEnd) {
         for (std::uint32_t divisor = least - 12; divisor <= least + 12; ++divisor) {
             auto samples = rendered({{0.1, tone(divisor)}, {0.3, silent}}, 0.4, sample_rate);
             std::span<const std::int16_t> all(samples);
-            std::int16_t middle = loudest(all.subspan(static_cast<std::size_t>(0.15 * sample_rate),
-                                                      static_cast<std::size_t>(0.1 * sample_rate)));
+            std::int16_t middle = loudest(
+                all.subspan(static_cast<std::size_t>(0.15 * sample_rate), static_cast<std::size_t>(0.1 * sample_rate)));
             if (divisor < least) {
                 EXPECT_LE(loudest(all), 2) << sample_rate << " Hz, divisor " << divisor;
             } else {

@@ -40,8 +40,7 @@ TEST(VirtualMachine, WaitingForAKeyJumpsToItsTick) {
 
 TEST(VirtualMachine, EndlessPollingRunsIntoTheTimeLimit) {
     vm::VirtualMachine pc({.time_limit_clocks = 65536 * 10});
-    EXPECT_THROW(
-        for (;;) pc.keyboard.key_waiting(), vm::TimeLimitReached);
+    EXPECT_THROW(for (;;) pc.keyboard.key_waiting(), vm::TimeLimitReached);
 }
 
 TEST(VirtualMachine, ScreenRowsReadAsUtf8) {
