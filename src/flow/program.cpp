@@ -18,8 +18,7 @@ constexpr std::string_view path_prompt = "Путь для просмотра (<E
 constexpr std::string_view file_prompt = "Имя музыкального файла (<Enter> - выход)> "_cp866;
 }  // namespace
 
-Program::Program(machine::Machine machine)
-    : console_(machine), speaker_(machine.ports), files_(machine.dos), machine_(machine) {}
+Program::Program(machine::Machine machine) : state_(machine), machine_(machine) {}
 
 int Program::run() {
     int status = 0;
@@ -37,7 +36,7 @@ int Program::run() {
     } catch (const services::ProgramEnd& end) {
         status = end.exit_status;
     }
-    console_.restore();
+    state_.console.restore();
     return status;
 }
 
@@ -46,14 +45,14 @@ Program::Step Program::run_step(Step step) {
         case Step::StartUp:
             phase_ = ErrorPhase::Other;
             fill_note_table();
-            console_.clear_screen();
-            sound::run_speaker_check(speaker_, console_);
+            state_.console.clear_screen();
+            sound::run_speaker_check(state_.speaker, state_.console);
             return Step::InitialListing;
 
         case Step::InitialListing:
             phase_ = ErrorPhase::InitialListing;
-            console_.clear_screen();
-            flow::list_directory(console_, machine_.dos, {});
+            state_.console.clear_screen();
+            flow::list_directory(state_.console, machine_.dos, {});
             print_line({});
             return Step::PathPrompt;
 
@@ -61,7 +60,7 @@ Program::Step Program::run_step(Step step) {
             phase_ = ErrorPhase::PathPrompt;
             line_text_ = answer(path_prompt);
             if (line_text_.empty()) return Step::FilePrompt;
-            flow::list_directory(console_, machine_.dos, line_text_);
+            flow::list_directory(state_.console, machine_.dos, line_text_);
             print_line({});
             return Step::PathPrompt;
 
@@ -69,14 +68,14 @@ Program::Step Program::run_step(Step step) {
             phase_ = ErrorPhase::FileOpen;
             file_name_ = answer(file_prompt);
             if (file_name_.empty()) exit_program();
-            files_.open_for_input(file_name_, music::music_channel);
+            state_.files.open_for_input(file_name_, music::music_channel);
             phase_ = ErrorPhase::Other;
-            if (!music::load_music_file(console_, files_, variables_, file_name_)) exit_program();
+            if (!music::load_music_file(state_.console, state_.files, state_.variables, file_name_)) exit_program();
             if (play_music_file() == sound::PlayOutcome::BadCommand) exit_program();
             return Step::PathPrompt;
 
         case Step::ErrorClose:
-            files_.close_channel(music::music_channel);
+            state_.files.close_channel(music::music_channel);
             exit_program();
 
         case Step::Exit:
@@ -105,19 +104,20 @@ Program::Step Program::route_error(const services::Failure&) {
 }
 
 void Program::exit_program() {
-    speaker_.speaker_off();
-    files_.close_all_channels();
+    state_.speaker.speaker_off();
+    state_.files.close_all_channels();
     throw services::ProgramEnd{0};
 }
 
 std::string Program::answer(std::string_view prompt) {
     std::string text;
     try {
-        text = services::read_line(console_, prompt);
+        text = services::read_line(state_.console, prompt);
     } catch (const services::Failure& failure) {
         // Redirected input that has run out would fail the same prompt again
         // and again: end the program instead.
-        if (failure.number() == services::FailureNumber::InputPastEndOfFile && console_.state().stdin_redirected) {
+        if (failure.number() == services::FailureNumber::InputPastEndOfFile &&
+            state_.console.state().stdin_redirected) {
             exit_program();
         }
         throw;
@@ -125,10 +125,8 @@ std::string Program::answer(std::string_view prompt) {
     return services::trim_spaces(text);
 }
 
-void Program::fill_note_table() { sound::fill_note_table(notes_); }
+void Program::fill_note_table() { sound::fill_note_table(state_.notes); }
 
-sound::PlayOutcome Program::play_music_file() {
-    return sound::play_music_file({console_, files_, speaker_, notes_, variables_, tokens_, current_divisor_});
-}
+sound::PlayOutcome Program::play_music_file() { return sound::play_music_file(state_.player()); }
 
 }  // namespace flow

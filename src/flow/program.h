@@ -5,15 +5,11 @@
 #include <string_view>
 
 #include "flow/error_phase.h"
+#include "flow/program_state.h"
 #include "machine/machine.h"
-#include "music/token_list.h"
-#include "music/variable_table.h"
 #include "services/console.h"
 #include "services/failure.h"
-#include "services/text_file_input.h"
-#include "sound/note_table.h"
 #include "sound/player.h"
-#include "sound/speaker_ports.h"
 
 namespace flow {
 
@@ -45,16 +41,10 @@ private:
     [[noreturn]] void exit_program();
     // A prompt's answer without its spaces at both ends.
     std::string answer(std::string_view prompt);
-    void print_line(std::string_view text) { console_.print_text(text, true); }
+    void print_line(std::string_view text) { state_.console.print_text(text, true); }
     sound::PlayOutcome play_music_file();
 
-    services::Console console_;
-    sound::SpeakerPorts speaker_;
-    services::TextFileInput files_;
-    sound::NoteTable notes_;
-    music::VariableTable variables_;
-    music::TokenList tokens_;
-    std::int16_t current_divisor_ = 0;
+    ProgramState state_;
     machine::Machine machine_;
     ErrorPhase phase_ = ErrorPhase::Other;
     std::string line_text_;

@@ -10,29 +10,29 @@ namespace play {
 using services::operator""_cp866;
 
 TuneRun::TuneRun(const std::filesystem::path& music_file, SpeakerListener* listener)
-    : pc_(music_file, listener), console_(pc_.machine()), speaker_(pc_.ports()), files_(pc_.machine().dos) {
-    sound::fill_note_table(notes_);
+    : pc_(music_file, listener), state_(pc_.machine(), pc_.ports()) {
+    sound::fill_note_table(state_.notes);
 }
 
 TuneOutcome TuneRun::run() {
     TuneOutcome outcome;
     services::establish_float_environment();
     try {
-        files_.open_for_input(TuneDirectory::dos_name, music::music_channel);
-        if (!music::load_music_file(console_, files_, variables_, TuneDirectory::dos_name)) {
+        state_.files.open_for_input(TuneDirectory::dos_name, music::music_channel);
+        if (!music::load_music_file(state_.console, state_.files, state_.variables, TuneDirectory::dos_name)) {
             finish(outcome, TuneEnd::FormatError);
             return outcome;
         }
         outcome.loading = false;
-        outcome.music_start = files_.lines_read(music::music_channel);
-        for (const music::Variable& variable : variables_.entries) outcome.variable_names.push_back(variable.name);
-        sound::PlayOutcome played =
-            sound::play_music_file({console_, files_, speaker_, notes_, variables_, tokens_, current_divisor_});
+        outcome.music_start = state_.files.lines_read(music::music_channel);
+        for (const music::Variable& variable : state_.variables.entries)
+            outcome.variable_names.push_back(variable.name);
+        sound::PlayOutcome played = sound::play_music_file(state_.player());
         finish(outcome, played == sound::PlayOutcome::BadCommand ? TuneEnd::BadCommand : TuneEnd::Played);
     } catch (const services::Failure& failure) {
         services::establish_float_environment();
         outcome.failure = failure.number();
-        console_.print_text("Ошибка в программе."_cp866, true);
+        state_.console.print_text("Ошибка в программе."_cp866, true);
         finish(outcome, TuneEnd::Failure);
     }
     return outcome;
@@ -41,12 +41,12 @@ TuneOutcome TuneRun::run() {
 void TuneRun::finish(TuneOutcome& outcome, TuneEnd end) {
     // However the program ends, it leaves the speaker off and the file
     // closed.
-    speaker_.speaker_off();
+    state_.speaker.speaker_off();
     pc_.ports().silence();
     outcome.end = end;
-    outcome.line = files_.lines_read(music::music_channel);
+    outcome.line = state_.files.lines_read(music::music_channel);
     try {
-        files_.close_all_channels();
+        state_.files.close_all_channels();
     } catch (const services::Failure&) {
         // Closing a file that was only read loses nothing.
     }

@@ -6,14 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "music/token_list.h"
-#include "music/variable_table.h"
+#include "flow/program_state.h"
 #include "play/play_machine.h"
-#include "services/console.h"
 #include "services/failure.h"
-#include "services/text_file_input.h"
 #include "sound/note_table.h"
-#include "sound/speaker_ports.h"
 
 namespace play {
 
@@ -50,20 +46,14 @@ public:
     TuneOutcome run();
 
     // The divisor the status would show now.
-    std::int16_t current_divisor() const { return current_divisor_; }
-    const sound::NoteTable& notes() const { return notes_; }
+    std::int16_t current_divisor() const { return state_.current_divisor; }
+    const sound::NoteTable& notes() const { return state_.notes; }
 
 private:
     void finish(TuneOutcome& outcome, TuneEnd end);
 
     PlayMachine pc_;
-    services::Console console_;
-    sound::SpeakerPorts speaker_;
-    services::TextFileInput files_;
-    sound::NoteTable notes_;
-    music::VariableTable variables_;
-    music::TokenList tokens_;
-    std::int16_t current_divisor_ = 0;
+    flow::ProgramState state_;
 };
 
 }  // namespace play
