@@ -98,20 +98,26 @@ long_tune() {
     printf '%s\r\n' "var:" "A=1355" "music:" "$long_a" "$long_a" "$long_a" "$long_a" "$long_a" > "$work_dir/drive/LONG.TXT"
 }
 
+# With a reader that never reads: a long tune played until the sound
+# thread is stuck in its write to the FIFO.
+play_until_stuck() {
+    sleep 600 < "$fifo" &
+    reader=$!
+    start_on_fifo
+    long_tune
+    wait_until "the speaker found" shows_wrapped "Встроенный PC-динамик обнаружен." 80
+    past_key_prompt
+    send_keys Enter
+    wait_until "the file name prompt" shows_prompt "$file_prompt" 80
+    send_keys -l LONG.TXT
+    send_keys Enter
+    wait_until "the status of divisor 1355" shows_status_1355
+    wait_until "the sound stuck in the FIFO" sound_stuck
+}
+
 # A reader that never reads: Enter at the file name prompt. At the prompts
 # the sound rests, so a tune stopped by a key has got it stuck first.
-sleep 600 < "$fifo" &
-reader=$!
-start_on_fifo
-long_tune
-wait_until "the speaker found" shows_wrapped "Встроенный PC-динамик обнаружен." 80
-past_key_prompt
-send_keys Enter
-wait_until "the file name prompt" shows_prompt "$file_prompt" 80
-send_keys -l LONG.TXT
-send_keys Enter
-wait_until "the status of divisor 1355" shows_status_1355
-wait_until "the sound stuck in the FIFO" sound_stuck
+play_until_stuck
 send_keys -l x
 wait_until "the end of playback" shows_wrapped "Подача звука окончена." 80
 wait_until "the directory prompt after playback" shows_prompt "$path_prompt" 80
@@ -124,17 +130,7 @@ expect_prompt_end 0 "Enter with the sound stuck" "$start"
 stop_reader
 
 # A reader that never reads: SIGTERM during playback.
-sleep 600 < "$fifo" &
-reader=$!
-start_on_fifo
-long_tune
-past_key_prompt
-send_keys Enter
-wait_until "the file name prompt" shows_prompt "$file_prompt" 80
-send_keys -l LONG.TXT
-send_keys Enter
-wait_until "the status of divisor 1355" shows_status_1355
-wait_until "the sound stuck in the FIFO" sound_stuck
+play_until_stuck
 shows_status_1355 || fail "playback ended before the signal"
 start=$(now_ns)
 kill -s TERM "$(pctune_pid)"

@@ -12,15 +12,15 @@ void HostPorts::out(std::uint16_t port, std::uint8_t value) {
 }
 
 std::uint8_t HostPorts::tick_byte() {
+    std::uint64_t previous = idle_.last_tick();
     std::uint64_t tick = idle_.read_ticks();
     // The tick after the last one read: what the program does next, it
     // does because of it. Another read of the same tick is waiting again.
-    if (tick == last_tick_ + 1) {
+    if (tick == previous + 1) {
         tick_moment_ = idle_.clock().moment_of(tick);
     } else {
         tick_moment_.reset();
     }
-    last_tick_ = tick;
     return static_cast<std::uint8_t>(tick & 0xFF);
 }
 

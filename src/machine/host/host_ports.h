@@ -37,7 +37,6 @@ private:
     SpeakerSound* sound_;
     machine::SpeakerHardware hardware_;
     bool muted_ = false;
-    std::uint64_t last_tick_ = ~std::uint64_t{0};
     // Set while the program acts on the tick it waited for: its writes
     // are heard at that tick's moment.
     std::optional<std::chrono::steady_clock::time_point> tick_moment_;

@@ -45,6 +45,8 @@ public:
     // for the tick: it sleeps until the next tick's moment (an absolute
     // deadline), a key or a signal, whichever comes first.
     std::uint64_t read_ticks();
+    // The count the last read_ticks gave (all ones before the first).
+    std::uint64_t last_tick() const { return last_tick_; }
 
     // Shows what is due, before a wait for input of the caller's own.
     void show() const {

@@ -29,7 +29,7 @@ void TerminalKeyboard::read_available() {
     }
 }
 
-void TerminalKeyboard::wait_for_input(std::chrono::microseconds timeout) {
+bool TerminalKeyboard::wait_for_input(std::chrono::microseconds timeout) {
     signals_.act();
     if (!terminal_.taken()) {
         // The shell has the terminal: wait for the signal that gives it
@@ -37,21 +37,20 @@ void TerminalKeyboard::wait_for_input(std::chrono::microseconds timeout) {
         // wait would leave us waiting on nothing.
         constexpr std::chrono::microseconds recheck{100000};
         signals_.wait(-1, 0, timeout.count() < 0 ? recheck : std::min(timeout, recheck));
-        return;
+        return false;
     }
     short ready = signals_.wait(terminal_.fd(), POLLIN, timeout);
     if ((ready & (POLLHUP | POLLERR | POLLNVAL)) != 0) throw std::runtime_error("the terminal has gone away");
+    return (ready & POLLIN) != 0;
 }
 
 bool TerminalKeyboard::key_waiting() {
     signals_.act();
     screen_.refresh_if_due();
     read_available();
-    if (keys_.empty()) {
-        // Only a look: a terminal that has gone away is told here.
-        wait_for_input(std::chrono::microseconds(0));
-        read_available();
-    }
+    // Only a look: a terminal that has gone away is told here, and bytes
+    // that came since are read.
+    if (keys_.empty() && wait_for_input(std::chrono::microseconds(0))) read_available();
     if (keys_.empty() && idle_.empty_poll()) {
         // Polled again with nothing done since: nothing can come but a key
         // or a signal, so sleep until one does.

@@ -26,7 +26,8 @@ private:
     // Decodes whatever the terminal has sent, without waiting.
     void read_available();
     // Waits for input on the terminal, at most timeout (negative: forever).
-    void wait_for_input(std::chrono::microseconds timeout);
+    // Whether the terminal has something to read.
+    bool wait_for_input(std::chrono::microseconds timeout);
     void wait_for_key();
 
     Terminal& terminal_;
