@@ -1,10 +1,13 @@
 #include "machine/host/crash_guard.h"
 
+#include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 
@@ -32,6 +35,14 @@ termios terminal_modes{};
 char reset_bytes[1024];
 std::size_t reset_length = 0;
 
+std::atomic<int> output_armed{0};
+int output_fd = -1;
+const char* output_bytes = nullptr;
+const std::atomic<std::size_t>* output_written = nullptr;
+const std::atomic<std::size_t>* output_length = nullptr;
+// A reader that has stopped reading must not keep the process from dying.
+constexpr std::chrono::milliseconds output_bound{50};
+
 std::atomic<int> stderr_armed{0};
 int real_stderr = -1;
 int held_stderr = -1;
@@ -40,6 +51,11 @@ void give_back() {
     if (terminal_armed.exchange(0) != 0) {
         write_all(terminal_fd, reset_bytes, reset_length);
         tcsetattr(terminal_fd, TCSADRAIN, &terminal_modes);
+    }
+    if (output_armed.exchange(0) != 0) {
+        std::size_t from = output_written->load();
+        std::size_t to = output_length->load();
+        if (from < to) write_within(output_fd, output_bytes + from, to - from, output_bound);
     }
     if (stderr_armed.exchange(0) != 0) {
         dup2(real_stderr, STDERR_FILENO);
@@ -67,6 +83,32 @@ void write_all(int fd, const char* bytes, std::size_t length) {
         bytes += written;
         length -= static_cast<std::size_t>(written);
     }
+}
+
+std::size_t write_within(int fd, const char* bytes, std::size_t length, std::chrono::milliseconds bound) {
+    auto now_ms = [] {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    };
+    long long deadline = now_ms() + bound.count();
+    std::size_t done = 0;
+    while (done < length) {
+        long long left = deadline - now_ms();
+        if (left <= 0) break;
+        pollfd ready{fd, POLLOUT, 0};
+        int found = poll(&ready, 1, static_cast<int>(left));
+        if (found < 0 && errno == EINTR) continue;
+        if (found <= 0 || (ready.revents & POLLOUT) == 0) break;
+        // No more than a pipe with room takes at once, so the write never
+        // blocks.
+        std::size_t piece = std::min<std::size_t>(length - done, PIPE_BUF);
+        ssize_t got = ::write(fd, bytes + done, piece);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
 }
 
 void install() {
@@ -101,6 +143,18 @@ void arm_terminal(int fd, const termios& shell_modes, std::string_view reset) {
 }
 
 void disarm_terminal() { terminal_armed.store(0); }
+
+void arm_output(int fd, const char* bytes, const std::atomic<std::size_t>& written,
+                const std::atomic<std::size_t>& length) {
+    output_armed.store(0);
+    output_fd = fd;
+    output_bytes = bytes;
+    output_written = &written;
+    output_length = &length;
+    output_armed.store(1);
+}
+
+void disarm_output() { output_armed.store(0); }
 
 void arm_stderr(int real_fd, int held_fd) {
     stderr_armed.store(0);

@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <climits>
+
+#include "machine/host/crash_guard.h"
 
 namespace host {
 
@@ -25,7 +26,16 @@ void open_closed_standard_descriptors() {
 }
 
 HostStreams::HostStreams(SignalWatch& signals, IdleWait& idle)
-    : signals_(signals), idle_(idle), input_is_console_(isatty(0) == 1), output_is_console_(isatty(1) == 1) {}
+    : signals_(signals), idle_(idle), input_is_console_(isatty(0) == 1), output_is_console_(isatty(1) == 1) {
+    if (output_is_console_) return;
+    gathered_ = std::make_unique<char[]>(buffer_bytes);
+    crash_guard::arm_output(1, gathered_.get(), written_, gathered_length_);
+}
+
+HostStreams::~HostStreams() {
+    flush_output();
+    if (gathered_ != nullptr) crash_guard::disarm_output();
+}
 
 bool HostStreams::input_ready() {
     signals_.act();
@@ -69,41 +79,42 @@ void HostStreams::write_output(std::string_view bytes) {
         return;
     }
     if (screen_ != nullptr) screen_->refresh();  // only when it changed
-    if (pending_.size() + bytes.size() > buffer_bytes) flush_output();
+    if (gathered_length_.load() + bytes.size() > buffer_bytes) flush_output();
     if (bytes.size() >= buffer_bytes) {
         write_all(bytes);
         return;
     }
-    pending_ += bytes;
+    std::size_t length = gathered_length_.load();
+    std::copy(bytes.begin(), bytes.end(), gathered_.get() + length);
+    // Counted only once the bytes are there, for a crash in the middle.
+    gathered_length_.store(length + bytes.size());
+}
+
+std::string_view HostStreams::unwritten() const {
+    std::size_t written = written_.load();
+    return {gathered_.get() + written, gathered_length_.load() - written};
 }
 
 void HostStreams::flush_output() {
     // Written from where it stands: a signal acted on meanwhile may end the
     // run, and the end writes out the rest from there.
-    while (written_ < pending_.size()) {
-        std::size_t before = written_;
-        written_ += write_some(std::string_view(pending_).substr(written_));
-        if (written_ == before) break;  // nowhere to write to
+    while (!unwritten().empty()) {
+        std::size_t written = write_some(unwritten());
+        if (written == 0) break;  // nowhere to write to
+        written_ += written;
     }
-    pending_.clear();
-    written_ = 0;
+    forget_gathered();
+}
+
+void HostStreams::forget_gathered() {
+    gathered_length_.store(0);
+    written_.store(0);
 }
 
 void HostStreams::flush_output_within(std::chrono::milliseconds bound) {
-    auto deadline = std::chrono::steady_clock::now() + bound;
-    while (written_ < pending_.size()) {
-        auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || (signals_.wait(1, POLLOUT, left) & POLLOUT) == 0) break;
-        // No more than a pipe with room takes at once, so the write never
-        // blocks.
-        std::size_t piece = std::min<std::size_t>(pending_.size() - written_, PIPE_BUF);
-        ssize_t got = ::write(1, pending_.data() + written_, piece);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        written_ += static_cast<std::size_t>(got);
-    }
-    pending_.clear();
-    written_ = 0;
+    std::string_view rest = unwritten();
+    if (!rest.empty()) written_ += crash_guard::write_within(1, rest.data(), rest.size(), bound);
+    forget_gathered();
 }
 
 void HostStreams::write_all(std::string_view bytes) {

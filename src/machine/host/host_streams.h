@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "machine/host/idle_wait.h"
@@ -13,11 +15,12 @@ namespace host {
 // File descriptors 0 and 1: the console when they are terminals. Output
 // into a file or a pipe is gathered and written in large pieces: whenever
 // the program waits (for input, for a tick), at the end, and when the
-// buffer is full. A terminal gets every write at once.
+// buffer is full, and before the process dies of a crash. A terminal gets
+// every write at once.
 class HostStreams : public machine::StandardStreams {
 public:
     HostStreams(SignalWatch& signals, IdleWait& idle);
-    ~HostStreams() override { flush_output(); }
+    ~HostStreams() override;
     HostStreams(const HostStreams&) = delete;
     HostStreams& operator=(const HostStreams&) = delete;
 
@@ -42,14 +45,19 @@ public:
     static constexpr std::size_t buffer_bytes = 65536;
 
 private:
+    std::string_view unwritten() const;
+    void forget_gathered();
     void write_all(std::string_view bytes);
     // As much of bytes as one write takes; 0 when nothing can be written.
     std::size_t write_some(std::string_view bytes);
 
     SignalWatch& signals_;
     IdleWait& idle_;
-    std::string pending_;      // output gathered ...
-    std::size_t written_ = 0;  // ... and how much of it is written already
+    // Output gathered, and how much of it is written already: counts the
+    // crash guard reads too, so that a crash loses none of it.
+    std::unique_ptr<char[]> gathered_;
+    std::atomic<std::size_t> gathered_length_{0};
+    std::atomic<std::size_t> written_{0};
     TerminalScreen* screen_ = nullptr;
     bool input_is_console_;
     bool output_is_console_;

@@ -7,8 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+
+#include "in_child.h"
+#include "machine/host/crash_guard.h"
 
 namespace {
 
@@ -35,6 +40,7 @@ public:
         fstat(fileno(file_), &info);
         return static_cast<std::size_t>(info.st_size);
     }
+    int descriptor() const { return fileno(file_); }
     std::string text() const {
         std::string bytes(size(), '\0');
         pread(fileno(file_), bytes.data(), bytes.size(), 0);
@@ -128,6 +134,47 @@ TEST(HostStreams, BoundedFlushGivesUpOnAReaderThatStoppedReading) {
     EXPECT_GT(taken.size(), 0u);
     EXPECT_LT(taken.size(), 15u * 4096u);
     EXPECT_EQ(taken.find_first_not_of('x'), std::string::npos);
+}
+
+// A crash must not lose what was gathered since the last wait, and a
+// reader that has stopped reading must not keep the process from dying.
+TEST(HostStreams, ACrashWritesOutWhatWasGathered) {
+    struct Case {
+        const char* name;
+        bool reader_stalled;
+    };
+    for (const Case& c : {Case{"file", false}, Case{"stalled pipe", true}}) {
+        SCOPED_TRACE(c.name);
+        OutputToFile file;
+        file.restore();
+        int pipe_fds[2];
+        ASSERT_EQ(pipe(pipe_fds), 0);
+        ASSERT_GT(fcntl(pipe_fds[1], F_SETPIPE_SZ, 4096), 0);
+        std::string gathered;
+        for (int i = 0; i < 1000; ++i) gathered += entry(i);
+        int status = status_of_child([&] {
+            dup2(c.reader_stalled ? pipe_fds[1] : file.descriptor(), 1);
+            host::crash_guard::install();
+            host::HostClock clock;
+            host::SignalWatch signals;
+            host::IdleWait idle{clock, signals};
+            host::HostStreams streams{signals, idle};
+            streams.write_output(gathered);
+            std::abort();
+            return 0;
+        });
+        close(pipe_fds[1]);
+        EXPECT_EQ(exit_code_of(status), -SIGABRT);
+        if (c.reader_stalled) {
+            std::string taken(4096, '\0');
+            taken.resize(static_cast<std::size_t>(std::max<ssize_t>(0, read(pipe_fds[0], taken.data(), 4096))));
+            EXPECT_EQ(taken, gathered.substr(0, taken.size()));
+            EXPECT_GT(taken.size(), 0u);
+        } else {
+            EXPECT_TRUE(file.text() == gathered) << "wrote " << file.size() << " of " << gathered.size();
+        }
+        close(pipe_fds[0]);
+    }
 }
 
 }  // namespace
