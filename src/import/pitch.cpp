@@ -31,8 +31,9 @@ constexpr std::array<Degree, 12> degrees = {{
     {"Si", 7, false},
 }};
 
-// Below this the status shows no frequency.
-constexpr std::int32_t lowest_audible_divisor = 37;
+// Above 20 kHz, a divisor below 60, nothing is heard: the sound is
+// band-limited there (and below 37 the status shows no frequency either).
+constexpr std::int32_t lowest_audible_divisor = 60;
 constexpr std::int32_t highest_divisor = 32767;
 
 int floor_div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }

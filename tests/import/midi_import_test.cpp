@@ -105,6 +105,14 @@ TEST(MidiImport, PitchesOutOfRangeMoveByOctavesWithAWarning) {
     EXPECT_EQ(imported.warnings,
               std::vector<std::string>{
                   "high.mid: warning: Do9 (33488.1 Hz) is out of the speaker's range; moved down 1 octave"});
+
+    // Shown with its frequency, but above what the sound carries.
+    options.transpose_semitones = 9;
+    imported = import_text("high.mid", file, options);
+    EXPECT_EQ(imported.tunes.at(0).music, music_file({"Fa-1 = 27333", "Mi7 = 113"}, {"P,Fa-1*9,Mi7*9,Fa-1*9"}));
+    EXPECT_EQ(imported.warnings,
+              std::vector<std::string>{
+                  "high.mid: warning: Mi8 (21096.2 Hz) is out of the speaker's range; moved down 1 octave"});
 }
 
 struct BrokenMidi {
