@@ -1,0 +1,11 @@
+# Every doc/<name>.1 is built as man/<name>.1.gz and installed in section 1.
+include(${CMAKE_CURRENT_LIST_DIR}/gzip.cmake)
+file(GLOB man_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/doc/*.1)
+set(man_pages)
+foreach(source ${man_sources})
+  get_filename_component(name ${source} NAME)
+  pctune_gzip(${source} ${PROJECT_BINARY_DIR}/man/${name}.gz)
+  list(APPEND man_pages ${PROJECT_BINARY_DIR}/man/${name}.gz)
+endforeach()
+add_custom_target(man_pages ALL DEPENDS ${man_pages})
+install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
