@@ -1,7 +1,14 @@
 // From starting pctune on a terminal to its first screen on it: the
-// speaker check's lines, sent in full.
+// speaker check's lines, sent in full. And a whole run with both standard
+// streams redirected (printf 'x\r\r\r' | pctune > file) from a directory
+// of a few files, from fork to exit, with this machine's own ALSA set-up
+// and with a configuration of ALSA's null device alone (a speaker that
+// always opens): counters for wall and CPU milliseconds and the exit
+// status.
+#include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -60,5 +68,67 @@ void StartToFirstScreen(benchmark::State& state) {
     std::filesystem::remove_all(directory);
 }
 BENCHMARK(StartToFirstScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// Argument 0: ALSA as this machine has it; 1: the null device alone.
+void RedirectedRun(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    fs::path directory = fs::temp_directory_path() / "pctune-bench-redirected";
+    fs::remove_all(directory);
+    fs::create_directories(directory / "drive");
+    for (const char* name : {"ONE.TXT", "TWO.TXT", "THREE.MUS", "FOUR.BAK", "README"}) {
+        std::ofstream(directory / "drive" / name) << "music:\r\n1355\r\n";
+    }
+    fs::path input = directory / "input";
+    std::ofstream(input, std::ios::binary) << "x\r\r\r";
+    fs::path config = directory / "asound.conf";
+    std::ofstream(config) << "pcm.!default {\n  type null\n}\n";
+    const bool null_device = state.range(0) == 1;
+    double wall_total = 0;
+    double cpu_total = 0;
+    int status = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        pid_t child = fork();
+        if (child == 0) {
+            int in = open(input.c_str(), O_RDONLY);
+            int out = open("/dev/null", O_WRONLY);
+            if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || chdir((directory / "drive").c_str()) != 0) {
+                _exit(127);
+            }
+            if (null_device) setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+            execl(PCTUNE_BINARY, "pctune", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int child_status = 0;
+        rusage usage{};
+        wait4(child, &child_status, 0, &usage);
+        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(wall);
+        wall_total += wall;
+        cpu_total += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        status = WIFEXITED(child_status) ? WEXITSTATUS(child_status) : -1;
+        if (status != 0) {
+            state.SkipWithError("pctune did not end well");
+            break;
+        }
+    }
+    auto runs = static_cast<double>(state.iterations());
+    if (runs > 0) {
+        state.counters["wall_ms"] = wall_total / runs * 1000;
+        state.counters["cpu_ms"] = cpu_total / runs * 1000;
+    }
+    state.counters["status"] = status;
+    fs::remove_all(directory);
+}
+BENCHMARK(RedirectedRun)
+    ->ArgName("null_device")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(false);
 
 }  // namespace
