@@ -1,10 +1,10 @@
 // From starting pctune on a terminal to its first screen on it: the
-// speaker check's lines, sent in full. And a whole run with both standard
-// streams redirected (printf 'x\r\r\r' | pctune > file) from a directory
-// of a few files, from fork to exit, with this machine's own ALSA set-up
-// and with a configuration of ALSA's null device alone (a speaker that
-// always opens): counters for wall and CPU milliseconds and the exit
-// status.
+// speaker check's lines, sent in full. And a whole run with its input
+// redirected (printf 'x\r\r\r' | pctune) from a directory of a few
+// files, from fork to exit, its output into a file or on a terminal, with
+// this machine's own ALSA set-up and with a configuration of ALSA's null
+// device alone (a speaker that always opens): counters for wall and CPU
+// milliseconds and the exit status.
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
@@ -69,7 +69,8 @@ void StartToFirstScreen(benchmark::State& state) {
 }
 BENCHMARK(StartToFirstScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
-// Argument 0: ALSA as this machine has it; 1: the null device alone.
+// Arguments: ALSA as this machine has it (0) or the null device alone
+// (1); output into /dev/null (0) or on a pseudo-terminal (1).
 void RedirectedRun(benchmark::State& state) {
     namespace fs = std::filesystem;
     fs::path directory = fs::temp_directory_path() / "pctune-bench-redirected";
@@ -83,21 +84,34 @@ void RedirectedRun(benchmark::State& state) {
     fs::path config = directory / "asound.conf";
     std::ofstream(config) << "pcm.!default {\n  type null\n}\n";
     const bool null_device = state.range(0) == 1;
+    const bool on_terminal = state.range(1) == 1;
     double wall_total = 0;
     double cpu_total = 0;
     int status = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        pid_t child = fork();
+        int master = -1;
+        winsize size{};
+        size.ws_row = 25;
+        size.ws_col = 80;
+        pid_t child = on_terminal ? forkpty(&master, nullptr, nullptr, &size) : fork();
         if (child == 0) {
             int in = open(input.c_str(), O_RDONLY);
-            int out = open("/dev/null", O_WRONLY);
+            int out = on_terminal ? dup(1) : open("/dev/null", O_WRONLY);
             if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || chdir((directory / "drive").c_str()) != 0) {
                 _exit(127);
             }
+            setenv("TERM", "xterm-256color", 1);
+            setenv("LC_ALL", "C.UTF-8", 1);
             if (null_device) setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
             execl(PCTUNE_BINARY, "pctune", static_cast<char*>(nullptr));
             _exit(127);
+        }
+        if (master >= 0) {
+            // What it shows, taken until its side of the terminal closes.
+            char buffer[4096];
+            while (read(master, buffer, sizeof buffer) > 0) {
+            }
         }
         int child_status = 0;
         rusage usage{};
@@ -107,6 +121,7 @@ void RedirectedRun(benchmark::State& state) {
         wall_total += wall;
         cpu_total += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        if (master >= 0) close(master);
         status = WIFEXITED(child_status) ? WEXITSTATUS(child_status) : -1;
         if (status != 0) {
             state.SkipWithError("pctune did not end well");
@@ -122,9 +137,8 @@ void RedirectedRun(benchmark::State& state) {
     fs::remove_all(directory);
 }
 BENCHMARK(RedirectedRun)
-    ->ArgName("null_device")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"null_device", "on_terminal"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(200)
