@@ -65,12 +65,17 @@ if command -v strace >/dev/null 2>&1; then
     echo "listing of 100,000 entries: ${writes:-?} write calls, $(wc -c < "$dir/out") bytes"
 fi
 
-# A whole redirected run, best of ten.
-best=
-for ((i = 0; i < 10; i++)); do
-    start=$(date +%s%N)
-    (cd "$dir/drive" && printf 'x\r\r\r' | "$PCTUNE" > /dev/null)
-    took=$((($(date +%s%N) - start) / 1000))
-    [[ -z "$best" || $took -lt $best ]] && best=$took
-done
-echo "whole redirected run: best of ten $((best / 1000)).$(printf '%03d' $((best % 1000))) ms"
+# A whole redirected run, best of ten, and the same pipeline with true in
+# pctune's place: the shell's own forks, which the first figure includes.
+# (bench_startup's RedirectedRun times pctune alone.)
+best_of_ten() {
+    local best= start took
+    for ((i = 0; i < 10; i++)); do
+        start=$(date +%s%N)
+        (cd "$dir/drive" && printf 'x\r\r\r' | "$@" > /dev/null)
+        took=$((($(date +%s%N) - start) / 1000))
+        [[ -z "$best" || $took -lt $best ]] && best=$took
+    done
+    echo "$((best / 1000)).$(printf '%03d' $((best % 1000))) ms"
+}
+echo "whole redirected run: best of ten $(best_of_ten "$PCTUNE"), the shell's part $(best_of_ten true)"

@@ -10,6 +10,10 @@
 // boundary k then lies k * 65536 / 1193180 * 48000 samples on. Only
 // starts and ends of tones are measured, where the change is in the sound
 // at once (a new pitch waits for the wave's next edge).
+//
+// With the argument null_device 1 the sound goes to ALSA's null device
+// alone: the same CPU figures without the file plugin's own writes, and
+// no capture to measure lateness in.
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -28,6 +32,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/raw_samples.h"
@@ -133,6 +138,19 @@ double cpu_seconds(pid_t pid) {
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// Nanoseconds on a core so far of the main thread (first) and of the
+// others, summed, from the scheduler's own counters.
+std::pair<double, double> thread_seconds(pid_t pid) {
+    std::pair<double, double> sum{0, 0};
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        double nanoseconds = 0;
+        if (!(schedstat >> nanoseconds)) continue;
+        (task.path().filename() == std::to_string(pid) ? sum.first : sum.second) += nanoseconds / 1e9;
+    }
+    return sum;
+}
+
 // Wake-ups (context switches) of each thread but the first, summed.
 double other_threads_wakeups(pid_t pid) {
     double sum = 0;
@@ -164,8 +182,13 @@ void TunePlayback(benchmark::State& state) {
     fs::create_directories(directory);
     fs::path capture = directory / "capture.raw";
     fs::path config = directory / "asound.conf";
-    std::ofstream(config) << "pcm.!default {\n  type file\n  slave.pcm \"sink\"\n  file \"" << capture.string()
-                          << "\"\n  format \"raw\"\n}\npcm.sink {\n  type null\n}\n";
+    const bool captured = state.range(0) == 0;
+    if (captured) {
+        std::ofstream(config) << "pcm.!default {\n  type file\n  slave.pcm \"sink\"\n  file \"" << capture.string()
+                              << "\"\n  format \"raw\"\n}\npcm.sink {\n  type null\n}\n";
+    } else {
+        std::ofstream(config) << "pcm.!default {\n  type null\n}\n";
+    }
     // 34 lines of 11 ticks: 20.5 seconds, every tone set off by pauses.
     // The first token, which starts whenever playback does, is a pause,
     // so that every tone starts on a tick.
@@ -197,6 +220,7 @@ void TunePlayback(benchmark::State& state) {
             break;
         }
         double play_cpu = cpu_seconds(session.pid());
+        auto play_threads = thread_seconds(session.pid());
         double play_wakeups = other_threads_wakeups(session.pid());
         auto play_from = Clock::now();
         if (!session.wait_for("Подача звука окончена.")) {
@@ -205,6 +229,9 @@ void TunePlayback(benchmark::State& state) {
         }
         double played = std::chrono::duration<double>(Clock::now() - play_from).count();
         double play_share = (cpu_seconds(session.pid()) - play_cpu) / played;
+        auto played_threads = thread_seconds(session.pid());
+        double main_share = (played_threads.first - play_threads.first) / played;
+        double sound_share = (played_threads.second - play_threads.second) / played;
         double sound_wakeups = (other_threads_wakeups(session.pid()) - play_wakeups) / played;
         session.wait_for("Путь для просмотра");
         // At the prompt, once what was playing has played out.
@@ -224,6 +251,14 @@ void TunePlayback(benchmark::State& state) {
             break;
         }
         state.SetIterationTime(played);
+        state.counters["cpu_playing_%"] = play_share * 100;
+        state.counters["cpu_playing_main_%"] = main_share * 100;
+        state.counters["cpu_playing_sound_%"] = sound_share * 100;
+        state.counters["cpu_key_wait_%"] = key_share * 100;
+        state.counters["cpu_prompt_%"] = prompt_share * 100;
+        state.counters["sound_wakeups_playing/s"] = sound_wakeups;
+        state.counters["sound_wakeups_prompt/s"] = prompt_sound_wakeups;
+        if (!captured) continue;
 
         std::vector<double> late;
         std::optional<double> grid;
@@ -238,11 +273,6 @@ void TunePlayback(benchmark::State& state) {
             break;
         }
         std::sort(late.begin(), late.end());
-        state.counters["cpu_playing_%"] = play_share * 100;
-        state.counters["cpu_key_wait_%"] = key_share * 100;
-        state.counters["cpu_prompt_%"] = prompt_share * 100;
-        state.counters["sound_wakeups_playing/s"] = sound_wakeups;
-        state.counters["sound_wakeups_prompt/s"] = prompt_sound_wakeups;
         state.counters["changes"] = static_cast<double>(late.size());
         state.counters["late_min_ms"] = late.front();
         state.counters["late_median_ms"] = late[late.size() / 2];
@@ -252,6 +282,12 @@ void TunePlayback(benchmark::State& state) {
     }
     fs::remove_all(directory);
 }
-BENCHMARK(TunePlayback)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(TunePlayback)
+    ->ArgName("null_device")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 }  // namespace

@@ -2,7 +2,12 @@
 
 namespace host {
 
-HostPorts::HostPorts(IdleWait& idle, SpeakerSound* sound) : idle_(idle), sound_(sound), hardware_(sound != nullptr) {}
+HostPorts::HostPorts(IdleWait& idle, SpeakerSound* sound) : idle_(idle), sound_(sound), hardware_(sound != nullptr) {
+    // A program waiting for a tick can only write at that tick's moment or
+    // later (tick_byte), so the sound up to it is final already.
+    if (sound_ != nullptr)
+        idle_.on_tick_wait([this](std::chrono::steady_clock::time_point tick) { sound_->no_change_before(tick); });
+}
 
 void HostPorts::out(std::uint16_t port, std::uint8_t value) {
     machine::SpeakerSignal before = heard();

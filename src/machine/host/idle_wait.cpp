@@ -26,6 +26,7 @@ std::uint64_t IdleWait::read_ticks() {
         // The deadline is the tick's own moment, not a duration from now,
         // so a late wake-up does not push the next one later.
         auto deadline = clock_.moment_of(tick + 1);
+        if (tick_wait_) tick_wait_(deadline);
         auto left = std::chrono::ceil<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
         // One wait: it ends at the tick, at input or at a signal, and the
         // program looks again in each case.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -23,6 +24,12 @@ public:
     void on_rest(std::function<void()> show) { show_ = std::move(show); }
     // The descriptor a key or an input byte comes on now; -1 for none.
     void on_input(std::function<int()> input_fd) { input_fd_ = std::move(input_fd); }
+    // Told, before a read sleeps waiting for the tick, the moment of the
+    // tick it waits for: whatever the program does next, it does because
+    // of that tick or later.
+    void on_tick_wait(std::function<void(std::chrono::steady_clock::time_point)> waiting) {
+        tick_wait_ = std::move(waiting);
+    }
 
     // The program changed what it shows or writes.
     void wrote() { written_ = true; }
@@ -60,6 +67,7 @@ private:
     SignalWatch& signals_;
     std::function<void()> show_;
     std::function<int()> input_fd_;
+    std::function<void(std::chrono::steady_clock::time_point)> tick_wait_;
     bool written_ = false;
     int empty_polls_ = 0;  // in a row, with nothing written between
     bool polled_since_tick_ = false;

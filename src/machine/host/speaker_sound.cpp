@@ -38,6 +38,10 @@ constexpr double largest_steer = 0.01;
 // Measurements further apart than this add to the rate no more than this
 // would: after a rest, say.
 constexpr double longest_measure_gap_seconds = 0.1;
+// Held back from a moment promised free of changes: the timeline may be
+// steered between the thread's look at it and a change made at that
+// moment, which must still find its samples open.
+constexpr std::int64_t promise_margin_samples = SpeakerSynth::sample_rate / 1000;
 
 std::int64_t floor_divide(std::int64_t value, std::int64_t by) {
     std::int64_t quotient = value / by;
@@ -68,6 +72,7 @@ public:
 
     int latency_frames() const { return latency_frames_; }
     void change(machine::SpeakerSignal signal, std::optional<Clock::time_point> moment);
+    void no_change_before(Clock::time_point moment);
     void settle();
     void begin_close();
     // Whether the thread ended by the deadline; if not, it gives up as soon
@@ -85,6 +90,9 @@ private:
     // after the sample the device plays at that moment. Only the thread
     // moves it, under the mutex, and never by a jump.
     std::int64_t units_at(Clock::time_point moment) const;
+    // What no change can reach any more, with now at now_units: what lies
+    // the grace before now, and what the program promised to leave alone.
+    std::int64_t final_units(std::int64_t now_units) const;
     Clock::time_point moment_of(std::int64_t sample) const;
     // Turns the timeline's rate toward the device's clock, from what the
     // device held at a moment when position samples had been written.
@@ -113,6 +121,7 @@ private:
     bool given_up_ = false;                   // nobody waits any more: nothing more to write or drain
     bool resting_ = true;                     // the stream stopped, the speaker silent
     std::int64_t earliest_change_units_ = 0;  // what the thread took as final, or the last change
+    std::optional<Clock::time_point> change_free_until_;
 
     Clock::time_point anchor_time_;
     std::int64_t anchor_units_;
@@ -175,6 +184,18 @@ void SpeakerSound::Render::change(machine::SpeakerSignal signal, std::optional<C
     if (resting_) timer_->wake();
 }
 
+void SpeakerSound::Render::no_change_before(Clock::time_point moment) {
+    std::lock_guard lock(mutex_);
+    if (!change_free_until_ || moment > *change_free_until_) change_free_until_ = moment;
+}
+
+std::int64_t SpeakerSound::Render::final_units(std::int64_t now_units) const {
+    std::int64_t graced = now_units - grace_frames_ * units_per_sample;
+    if (!change_free_until_) return graced;
+    std::int64_t promised = units_at(*change_free_until_) - promise_margin_samples * units_per_sample;
+    return std::max(graced, std::min(now_units, promised));
+}
+
 void SpeakerSound::Render::settle() {
     std::unique_lock lock(mutex_);
     // A period on, so that the last step has come to rest.
@@ -220,8 +241,8 @@ void SpeakerSound::Render::run() {
             continue;
         }
         std::int64_t now_units = units_at(timer_->now());
-        std::int64_t final_units = last ? close_at_units_ : now_units - grace_frames_ * units_per_sample;
-        earliest_change_units_ = std::max(earliest_change_units_, final_units);
+        std::int64_t final_through_units = last ? close_at_units_ : final_units(now_units);
+        earliest_change_units_ = std::max(earliest_change_units_, final_through_units);
         bool starting = resting_;
         resting_ = false;
         taken.swap(pending_);
@@ -245,7 +266,7 @@ void SpeakerSound::Render::run() {
         bool any_change = !taken.empty();
         taken.clear();
         std::int64_t ready =
-            floor_divide(final_units, units_per_sample) - SpeakerSynth::lookahead_samples - synth.position();
+            floor_divide(final_through_units, units_per_sample) - SpeakerSynth::lookahead_samples - synth.position();
         std::int64_t behind =
             floor_divide(now_units, units_per_sample) - SpeakerSynth::lookahead_samples - synth.position();
         if (behind > buffer_frames_) {
@@ -285,7 +306,9 @@ void SpeakerSound::Render::run() {
             }
             continue;
         }
-        // Asleep until another period is final.
+        // Asleep until the device holds as little as it would a period
+        // after writing with the grace held back: when that was all that
+        // was final, a period later; when the program promised more, later.
         Clock::time_point next =
             moment_of(synth.position() + SpeakerSynth::lookahead_samples + grace_frames_ + period_frames_);
         while (!closing_ && timer_->now() < next) timer_->sleep_until(lock, next);
@@ -311,6 +334,8 @@ int SpeakerSound::latency_frames() const { return render_->latency_frames(); }
 void SpeakerSound::change(machine::SpeakerSignal signal) { render_->change(signal, std::nullopt); }
 
 void SpeakerSound::change(machine::SpeakerSignal signal, Clock::time_point moment) { render_->change(signal, moment); }
+
+void SpeakerSound::no_change_before(Clock::time_point moment) { render_->no_change_before(moment); }
 
 void SpeakerSound::settle() { render_->settle(); }
 

@@ -40,6 +40,10 @@ public:
     // at that moment's sample when it is at most the latency ago (and not
     // yet final), else now.
     void change(machine::SpeakerSignal signal, Clock::time_point moment);
+    // No change to come will be caused by a moment before this one: the
+    // sound up to it (but not past now) is final, and the thread need not
+    // hold it back for a change that is late.
+    void no_change_before(Clock::time_point moment);
     // Returns once the changes so far have reached the output (or after a
     // bounded wait): before the process stops, say.
     void settle();

@@ -1,7 +1,8 @@
 #include "machine/speaker/speaker_synth.h"
 
 #include <algorithm>
-#include <cmath>
+
+#include "machine/speaker/output_sample.h"
 
 namespace host {
 
@@ -41,15 +42,22 @@ void SpeakerSynth::render_chunk(std::span<std::int16_t> samples) {
     // Once the last step has passed, the level is known exactly: a silence
     // is 0, whatever rounding the tone before it left behind.
     const auto settled = static_cast<std::size_t>(std::clamp<std::int64_t>(settled_ - position_, 0, count));
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        sum = i < settled ? sum + deltas_[margin_samples + i] : level_;
-        samples[i] = static_cast<std::int16_t>(std::clamp(std::lround(sum), -32768l, 32767l));
+    for (std::size_t i = 0; i < settled; ++i) {
+        sum += deltas_[margin_samples + i];
+        samples[i] = to_output_sample(sum);
+    }
+    if (settled < samples.size()) {
+        sum = level_;
+        std::fill(samples.begin() + static_cast<std::ptrdiff_t>(settled), samples.end(), to_output_sample(sum));
     }
     sum_ = sum;
-    std::size_t used = margin_samples + samples.size();
-    std::fill(deltas_.begin(), deltas_.begin() + static_cast<std::ptrdiff_t>(used), 0.0);
-    std::copy(deltas_.begin() + static_cast<std::ptrdiff_t>(samples.size()), deltas_.end(), deltas_.begin());
-    std::fill(deltas_.end() - static_cast<std::ptrdiff_t>(samples.size()), deltas_.end(), 0.0);
+    // The deltas move on by the chunk: those summed now are gone, the
+    // margin before the next chunk starts empty, and so does the end.
+    const auto margin = static_cast<std::ptrdiff_t>(margin_samples);
+    const auto moved = static_cast<std::ptrdiff_t>(samples.size());
+    std::copy(deltas_.begin() + margin + moved, deltas_.end(), deltas_.begin() + margin);
+    std::fill(deltas_.begin(), deltas_.begin() + margin, 0.0);
+    std::fill(deltas_.end() - moved, deltas_.end(), 0.0);
     position_ += count;
 }
 

@@ -11,6 +11,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
 
 constexpr double rate = host::SpeakerSynth::sample_rate;
 constexpr double amplitude = 8000;
@@ -91,20 +92,29 @@ TEST_F(Ports, MutedWhileStoppedAndHeardAgainAfter) {
     EXPECT_EQ(heard().size(), 2u);
 }
 
-TEST_F(Ports, TonesLastWholeTicksHoweverLateTheProgramActs) {
-    // The program waits for each tick and sets the next token, but late
-    // by as much as a busy machine might make it: every tone and pause is
-    // still its ticks long to the sample. A write after a tick read again
-    // (a key stopping playback) is heard when it is made.
+// The program waits for each tick and sets the next token, but late by
+// as much as a busy machine might make it: every tone and pause is still
+// its ticks long to the sample. A write after a tick read again (a key
+// stopping playback) is heard when it is made. It waits as the player
+// does, polling for a key between its reads of the tick (and so asleep
+// until the tick), or by reading the tick alone.
+struct LateProgram : Ports, ::testing::WithParamInterface<bool> {};
+
+TEST_P(LateProgram, TonesLastWholeTicksHoweverLateTheProgramActs) {
+    const bool polls_keys = GetParam();
     constexpr std::chrono::milliseconds lateness[] = {0ms, 7ms, 2ms, 15ms, 0ms, 11ms, 4ms, 18ms};
     constexpr int ticks[] = {2, 1, 3, 1, 2, 2, 1, 1};
     prepare();
     auto next_tick = [&] {
         std::uint8_t mark = ports.tick_byte();
-        while (ports.tick_byte() == mark) {
+        for (;;) {
+            if (polls_keys) idle.empty_poll();
+            if (ports.tick_byte() != mark) break;
         }
     };
     next_tick();
+    Clock::time_point playing_from = Clock::now();
+    std::size_t writes_before = record->write_count();
     for (std::size_t token = 0; token < std::size(ticks); ++token) {
         std::this_thread::sleep_for(lateness[token]);
         if (token % 2 == 0) {
@@ -114,12 +124,19 @@ TEST_F(Ports, TonesLastWholeTicksHoweverLateTheProgramActs) {
         }
         for (int tick = 0; tick < ticks[token]; ++tick) next_tick();
     }
+    double played_ms = std::chrono::duration<double, std::milli>(Clock::now() - playing_from).count();
+    std::size_t writes = record->write_count() - writes_before;
     std::this_thread::sleep_for(10ms);
     tone(2000);
     ports.tick_byte();  // the same tick: waiting again
     std::this_thread::sleep_for(20ms);
     off();
     auto tones = heard();
+    // Asleep until each tick, the program leaves the sound before it
+    // alone: the thread writes it in longer strides than a period (5 ms).
+    if (polls_keys) {
+        EXPECT_LT(static_cast<double>(writes), played_ms / 20);
+    }
 
     constexpr double tick_samples = 65536.0 / 1193180.0 * rate;
     ASSERT_EQ(tones.size(), std::size(ticks) / 2 + 1);
@@ -131,5 +148,10 @@ TEST_F(Ports, TonesLastWholeTicksHoweverLateTheProgramActs) {
     // The last tone started on a tick, 10 ms late, and ended 20 ms on.
     EXPECT_GT(tones.back().end - tones.back().start, 0.015 * rate);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ports, LateProgram, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& waiting) {
+                             return waiting.param ? "PollingKeys" : "ReadingTheTickAlone";
+                         });
 
 }  // namespace

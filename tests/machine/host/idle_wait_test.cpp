@@ -68,19 +68,24 @@ TEST(IdleWait, TickReadSleepsOnlyWhenTheProgramWaitsForTheTick) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Idle t;
+        std::vector<Clock::time_point> waited_for;
+        t.idle.on_tick_wait([&](Clock::time_point moment) { waited_for.push_back(moment); });
         std::uint64_t tick = t.fresh_tick();
         c.between(t);
         int shown_before = t.shown;
         std::uint64_t read = t.idle.read_ticks();
         if (c.sleeps) {
             // Until the tick's own moment, not a little before, and the
-            // screen and output brought out first.
+            // screen and output brought out first; the sound told which
+            // tick the program waits for.
             EXPECT_EQ(read, tick + 1);
             EXPECT_GE(Clock::now(), t.clock.moment_of(tick + 1));
             EXPECT_EQ(t.shown, shown_before + 1);
+            EXPECT_EQ(waited_for, std::vector<Clock::time_point>{t.clock.moment_of(tick + 1)});
         } else {
             EXPECT_EQ(read, tick);
             EXPECT_EQ(t.shown, shown_before);
+            EXPECT_TRUE(waited_for.empty());
         }
     }
 }

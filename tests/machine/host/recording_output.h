@@ -53,6 +53,10 @@ struct OutputRecord {
         std::lock_guard lock(mutex);
         return samples.size();
     }
+    std::size_t write_count() {
+        std::lock_guard lock(mutex);
+        return write_moments.size();
+    }
 };
 
 // An output that takes everything at once, as ALSA's null device does.
