@@ -92,27 +92,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, MidiImport, testing::ValuesIn(midi_cases));
 TEST(MidiImport, PitchesOutOfRangeMoveByOctavesWithAWarning) {
     const std::string file = midi_file({{note_on(0, 1, 20), note_off(96, 1, 20), note_on(0, 1, 127),
                                          note_off(96, 1, 127), note_on(0, 1, 20), note_off(96, 1, 20)}});
-    auto imported = import_text("low.mid", file);
-    EXPECT_EQ(imported.tunes.at(0).music, music_file({"Sol-1s = 22984", "Sol7 = 95"}, {"P,Sol-1s*9,Sol7*9,Sol-1s*9"}));
-    EXPECT_EQ(imported.warnings,
-              std::vector<std::string>{
-                  "low.mid: warning: Sol-2s (26.0 Hz) is out of the speaker's range; moved up 1 octave"});
-
-    importer::ImportOptions options;
-    options.transpose_semitones = 17;
-    imported = import_text("high.mid", file, options);
-    EXPECT_EQ(imported.tunes.at(0).music, music_file({"Do0s = 17219", "Do8 = 71"}, {"P,Do0s*9,Do8*9,Do0s*9"}));
-    EXPECT_EQ(imported.warnings,
-              std::vector<std::string>{
-                  "high.mid: warning: Do9 (33488.1 Hz) is out of the speaker's range; moved down 1 octave"});
-
-    // Shown with its frequency, but above what the sound carries.
-    options.transpose_semitones = 9;
-    imported = import_text("high.mid", file, options);
-    EXPECT_EQ(imported.tunes.at(0).music, music_file({"Fa-1 = 27333", "Mi7 = 113"}, {"P,Fa-1*9,Mi7*9,Fa-1*9"}));
-    EXPECT_EQ(imported.warnings,
-              std::vector<std::string>{
-                  "high.mid: warning: Mi8 (21096.2 Hz) is out of the speaker's range; moved down 1 octave"});
+    struct Case {
+        int transpose_semitones;
+        std::string music;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {0, music_file({"Sol-1s = 22984", "Sol7 = 95"}, {"P,Sol-1s*9,Sol7*9,Sol-1s*9"}),
+         "Sol-2s (26.0 Hz) is out of the speaker's range; moved up 1 octave"},
+        {17, music_file({"Do0s = 17219", "Do8 = 71"}, {"P,Do0s*9,Do8*9,Do0s*9"}),
+         "Do9 (33488.1 Hz) is out of the speaker's range; moved down 1 octave"},
+        // Shown with its frequency, but above what the sound carries.
+        {9, music_file({"Fa-1 = 27333", "Mi7 = 113"}, {"P,Fa-1*9,Mi7*9,Fa-1*9"}),
+         "Mi8 (21096.2 Hz) is out of the speaker's range; moved down 1 octave"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.transpose_semitones);
+        importer::ImportOptions options;
+        options.transpose_semitones = c.transpose_semitones;
+        auto imported = import_text("tune.mid", file, options);
+        EXPECT_EQ(imported.tunes.at(0).music, c.music);
+        EXPECT_EQ(imported.warnings, std::vector<std::string>{"tune.mid: warning: " + c.warning});
+    }
 }
 
 struct BrokenMidi {
