@@ -16,7 +16,8 @@ bool blank_byte(char byte) { return byte == ' ' || byte == '\0' || byte == '\xFF
 }  // namespace
 
 struct TerminalScreen::Characters {
-    std::array<cchar_t, 256> cells{};
+    std::array<cchar_t, 256> cells{};  // for each byte
+    std::array<cchar_t, 256> run{};    // a run of changed cells, as sent
 };
 
 TerminalScreen::TerminalScreen(Terminal& terminal, int columns, int rows)
@@ -113,7 +114,7 @@ bool TerminalScreen::send_row(int row, int width) {
         return redraw_ || want[static_cast<std::size_t>(column - 1)] != sent_bytes_[cell_index(row, column)];
     };
     bool sent = false;
-    std::array<cchar_t, 256> run{};
+    std::array<cchar_t, 256>& run = characters_->run;
     int column = 1;
     while (column <= width) {
         if (!differs(column)) {
