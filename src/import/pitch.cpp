@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "import/timer_clock.h"
+#include "machine/speaker/speaker_synth.h"
 #include "sound/note_divisor.h"
 
 namespace importer {
@@ -31,9 +32,10 @@ constexpr std::array<Degree, 12> degrees = {{
     {"Si", 7, false},
 }};
 
-// Above 20 kHz, a divisor below 60, nothing is heard: the sound is
-// band-limited there (and below 37 the status shows no frequency either).
-constexpr std::int32_t lowest_audible_divisor = 60;
+// Above 20 kHz nothing is heard: pctune's sound is band-limited there, and
+// a smaller divisor plays as silence (below 37 the status shows no
+// frequency either).
+constexpr auto lowest_audible_divisor = static_cast<std::int32_t>(host::SpeakerSynth::least_divisor);
 constexpr std::int32_t highest_divisor = 32767;
 
 int floor_div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
