@@ -28,8 +28,5 @@ at_file_prompt() {
     tune > "$work_dir/drive/TUNE.TXT"
     wait_until "the key prompt" shows_wrapped "Нажмите симольную клавишу для продолжения..." 80
     shows_wrapped "Встроенный PC-динамик обнаружен." 80 || fail "the speaker was not found"
-    send_keys -l x
-    wait_until "the directory prompt" shows_prompt "$path_prompt" 80
-    send_keys Enter
-    wait_until "the file name prompt" shows_prompt "$file_prompt" 80
+    to_file_prompt
 }

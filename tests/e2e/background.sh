@@ -75,9 +75,7 @@ pane_text | grep -q "^before pctune" || fail "orphaned: the screen was cleared"
 stopped_again_in_the_background() {
     start_shell
     shell "$(printf %q "$PCTUNE")"
-    wait_until "the key prompt" shows_wrapped "Нажмите симольную клавишу для продолжения..." 80
-    send_keys -l x
-    wait_until "the directory prompt" shows_prompt "$path_prompt" 80
+    to_directory_prompt
     kill -s TSTP "$(pgrep -P "$(pane_format '#{pane_pid}')")"
     wait_until "the job to stop" job_stopped
     shell 'clear; bg'

@@ -12,9 +12,7 @@ source "$here/tmux_session.sh" || exit 1
 start=$((${#path_prompt} + 1))  # the column where the typed text starts
 
 start_pctune 80 25
-wait_until "the key prompt" shows_wrapped "Нажмите симольную клавишу для продолжения..." 80
-send_keys -l x
-wait_until "the directory prompt" shows_prompt "$path_prompt" 80
+to_directory_prompt
 row=$prompt_row
 
 # shows_line TEXT COLUMN: the prompt and TEXT on the prompt's row, the

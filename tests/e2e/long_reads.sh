@@ -19,11 +19,7 @@ ending_bound_ms=5000
 # at_file_prompt: pctune at its file prompt in an 80 x 25 pane.
 at_file_prompt() {
     start_pctune 80 25
-    wait_until "the key prompt" shows_wrapped "Нажмите симольную клавишу для продолжения..." 80
-    send_keys -l x
-    wait_until "the directory prompt" shows_prompt "$path_prompt" 80
-    send_keys Enter
-    wait_until "the file name prompt" shows_prompt "$file_prompt" 80
+    to_file_prompt
 }
 
 # reading FILE: pctune has FILE open.

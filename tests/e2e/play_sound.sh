@@ -29,10 +29,7 @@ tune > "$sound_dir/TUNE.TXT"
 at_file_prompt
 send_keys -l TUNE.TXT
 send_keys Enter
-wait_until "the end of playback" shows_wrapped "Подача звука окончена." 80
-wait_until "the directory prompt after playback" shows_prompt "$path_prompt" 80
-send_keys Enter
-wait_until "the file name prompt after playback" shows_prompt "$file_prompt" 80
+after_playback
 send_keys Enter
 expect_exit 0
 mv "$capture" "$sound_dir/live.raw"

@@ -13,9 +13,7 @@ source "$here/tmux_session.sh" || exit 1
 # pctune at the directory prompt of an 80 x 25 pane with "abc" typed.
 at_prompt() {
     start_pctune 80 25
-    wait_until "the key prompt" shows_wrapped "Нажмите симольную клавишу для продолжения..." 80
-    send_keys -l x
-    wait_until "the directory prompt" shows_prompt "$path_prompt" 80
+    to_directory_prompt
     send_keys -l abc
     wait_until "the typed text" shows_prompt "${path_prompt}abc" 80
     typed_row=$prompt_row

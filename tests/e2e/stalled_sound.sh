@@ -65,21 +65,13 @@ sound_stuck() {
     fi
 }
 
-past_key_prompt() {
-    wait_until "the key prompt" shows_wrapped "Нажмите симольную клавишу для продолжения..." 80
-    send_keys -l x
-    wait_until "the directory prompt" shows_prompt "$path_prompt" 80
-}
-
 # Nobody reads: the device does not open, the start goes on without a
 # speaker, and a reader that comes later changes nothing.
 start_on_fifo
 wait_until "the start without a speaker" shows_wrapped "Встроенный PC-динамик не обнаружен." 80
 cat "$fifo" > /dev/null &
 reader=$!
-past_key_prompt
-send_keys Enter
-wait_until "the file name prompt" shows_prompt "$file_prompt" 80
+to_file_prompt
 send_keys Enter
 expect_exit 0
 stop_reader
@@ -106,9 +98,7 @@ play_until_stuck() {
     start_on_fifo
     long_tune
     wait_until "the speaker found" shows_wrapped "Встроенный PC-динамик обнаружен." 80
-    past_key_prompt
-    send_keys Enter
-    wait_until "the file name prompt" shows_prompt "$file_prompt" 80
+    to_file_prompt
     send_keys -l LONG.TXT
     send_keys Enter
     wait_until "the status of divisor 1355" shows_status_1355
@@ -119,10 +109,7 @@ play_until_stuck() {
 # the sound rests, so a tune stopped by a key has got it stuck first.
 play_until_stuck
 send_keys -l x
-wait_until "the end of playback" shows_wrapped "Подача звука окончена." 80
-wait_until "the directory prompt after playback" shows_prompt "$path_prompt" 80
-send_keys Enter
-wait_until "the file name prompt after playback" shows_prompt "$file_prompt" 80
+after_playback
 sound_stuck || fail "the sound came unstuck"
 start=$(now_ns)
 send_keys Enter

@@ -40,11 +40,7 @@ stop_and_go() {
 # One stop a run: the shell that runs pctune takes one.
 at_file_prompt() {
     start_pctune 80 25 ALSA_CONFIG_PATH="$sound_dir/asound.conf"
-    wait_until "the key prompt" shows_wrapped "Нажмите симольную клавишу для продолжения..." 80
-    send_keys -l x
-    wait_until "the directory prompt" shows_prompt "$path_prompt" 80
-    send_keys Enter
-    wait_until "the file name prompt" shows_prompt "$file_prompt" 80
+    to_file_prompt
 }
 
 at_file_prompt

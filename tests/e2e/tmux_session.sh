@@ -162,6 +162,30 @@ shows_prompt() {
     cursor_is $((prompt_row + ${#text} / width)) $((${#text} % width + 1)) 1
 }
 
+# to_directory_prompt: a pctune just started in an 80-column pane, taken
+# past its key prompt to the directory prompt.
+to_directory_prompt() {
+    wait_until "the key prompt" shows_wrapped "Нажмите симольную клавишу для продолжения..." 80
+    send_keys -l x
+    wait_until "the directory prompt" shows_prompt "$path_prompt" 80
+}
+
+# to_file_prompt: ... and on past the directory prompt to the file prompt.
+to_file_prompt() {
+    to_directory_prompt
+    send_keys Enter
+    wait_until "the file name prompt" shows_prompt "$file_prompt" 80
+}
+
+# after_playback: a tune's end (played out or stopped by a key), and Enter
+# at the directory prompt that follows: pctune at its file prompt again.
+after_playback() {
+    wait_until "the end of playback" shows_wrapped "Подача звука окончена." 80
+    wait_until "the directory prompt after playback" shows_prompt "$path_prompt" 80
+    send_keys Enter
+    wait_until "the file name prompt after playback" shows_prompt "$file_prompt" 80
+}
+
 # cursor_is ROW COLUMN VISIBLE: where the pane's cursor is (1-based) and
 # whether it is shown (1 or 0).
 cursor_is() {

@@ -39,11 +39,7 @@ for case in "dumb:$lacks_both" "xterm-nocup:cursor addressing (cup)" \
 done
 
 start_pctune 80 25 TERM=xterm-edonly TERMINFO="$files/terminfo"
-wait_until "the key prompt" shows_wrapped "Нажмите симольную клавишу для продолжения..." 80
-send_keys -l x
-wait_until "the directory prompt" shows_prompt "$path_prompt" 80
-send_keys Enter
-wait_until "the file prompt" shows_prompt "$file_prompt" 80
+to_file_prompt
 send_keys Enter
 expect_exit 0
 echo "PASS"
