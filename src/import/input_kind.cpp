@@ -53,8 +53,9 @@ InputKind input_kind(std::string_view file_name, std::string_view bytes) {
         if (is_blank(line.text)) continue;
         // pctune's own marker, spaces around it and letter case aside.
         if (trimmed_lower(line.text) == "var:") return InputKind::Music;
-        if (has_play_statement(bytes)) return InputKind::Mml;
-        return looks_like_rtttl(line.text) ? InputKind::Rtttl : InputKind::Mml;
+        // A ringtone first: its name may hold the word PLAY.
+        if (looks_like_rtttl(line.text)) return InputKind::Rtttl;
+        return InputKind::Mml;
     }
     return InputKind::Mml;
 }
