@@ -63,7 +63,8 @@ struct Variable {
 
 class ProgramReader : public PlayVariables {
 public:
-    explicit ProgramReader(std::size_t text_size) : strings_(*this, text_size + played_through_variables) {}
+    explicit ProgramReader(std::size_t text_size)
+        : strings_(*this, text_size + played_through_variables), build_budget_(text_size + played_through_variables) {}
 
     void read_line(const PlayText& line) {
         line_ = &line;
@@ -262,6 +263,19 @@ private:
     }
 
     Value expression(std::size_t& at, std::size_t end) {
+        const std::size_t start = at;
+        Value value = sum(at, end);
+        // A program that copies a long string line after line would
+        // otherwise take time without bound.
+        if (value.text.text().size() > build_budget_) {
+            fail(start, "the strings the program builds come to more than " + std::to_string(played_through_variables) +
+                            " characters");
+        }
+        build_budget_ -= value.text.text().size();
+        return value;
+    }
+
+    Value sum(std::size_t& at, std::size_t end) {
         Value value = term(at, end);
         while (true) {
             at = skip_spaces(at, end);
@@ -400,6 +414,7 @@ private:
     bool warned_voices_ = false;
     std::set<int> warned_loops_;
     PlayStringReader strings_;
+    std::size_t build_budget_;
 };
 
 // Whether a line goes on to the next: a '_' at its end, outside quotes.
