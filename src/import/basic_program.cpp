@@ -148,6 +148,12 @@ private:
         if (at >= end) return;
         const std::string_view line = text();
         if (keyword_at(line, at, "LET")) return statement(at + 3, end);
+        if (keyword_at(line, at, "CONST")) return statement(at + 5, end);
+        for (const char* jump : {"GOTO", "GOSUB", "ON"}) {
+            if (!keyword_at(line, at, jump)) continue;
+            // ON PLAY(n) GOSUB and ON ERROR GOTO are jumps as well.
+            return jumps(at, std::string(jump) == "ON" ? construct_at(find_goto(at, end), end) : jump);
+        }
         if (keyword_at(line, at, "IF")) {
             // Both branches are read, as the program may take either.
             const std::size_t then = find_keyword(at, end, "THEN");
@@ -183,7 +189,25 @@ private:
     // What follows THEN or ELSE: a statement, or a line number to go to.
     void branch(std::size_t at, std::size_t end) {
         at = skip_spaces(at, end);
-        if (at < end && !std::isdigit(static_cast<unsigned char>(text()[at]))) statement(at, end);
+        if (at >= end) return;
+        if (std::isdigit(static_cast<unsigned char>(text()[at]))) return jumps(at, "GOTO");
+        statement(at, end);
+    }
+
+    std::size_t find_goto(std::size_t at, std::size_t end) const {
+        const std::size_t go_to = find_keyword(at, end, "GOTO");
+        const std::size_t go_sub = find_keyword(at, end, "GOSUB");
+        return std::min({go_to, go_sub, end - 1});
+    }
+
+    // The reader goes through the lines in order, whatever the program
+    // jumps to: say so once.
+    void jumps(std::size_t at, const std::string& construct) {
+        if (warned_jumps_ || (construct != "GOTO" && construct != "GOSUB")) return;
+        warned_jumps_ = true;
+        const SourcePlace where = place(at);
+        warnings_.emplace_back(where.line, where.column,
+                               construct + " is not followed: the PLAY statements are read in line order");
     }
 
     // Every string variable a statement gives a value the reader cannot know.
@@ -412,6 +436,7 @@ private:
     std::vector<double> line_starts_;
     std::vector<InputError> warnings_;
     bool warned_voices_ = false;
+    bool warned_jumps_ = false;
     std::set<int> warned_loops_;
     PlayStringReader strings_;
     std::size_t build_budget_;

@@ -46,6 +46,10 @@ const import_test::TextCase mml_cases[] = {
     {"IF ... THEN PLAY, both branches, PLAY ON and the PLAY function passed over",
      "10 PLAY ON: N = PLAY(0)\n20 IF N THEN PLAY \"ML O3 C\" ELSE PLAY \"D\"\n",
      music_file({"Do3 = 2281", "Re3 = 2032"}, {"P,Do3*9", "Re3*9"})},
+    // A 16th at T240 is 1/16 s, 1.1 ticks.
+    {"a fast string: T240 L16", "ML T240 L16 O3 C D E F",
+     music_file({"Do3 = 2281", "Re3 = 2032", "Mi3 = 1810", "Fa3 = 1709"}, {"P,Do3,Re3,Mi3,Fa3*2"})},
+    {"CONST gives a string as LET does", "CONST T$ = \"ML O3 C\"\nPLAY T$\n", music_file({"Do3 = 2281"}, {"P,Do3*9"})},
     {"a byte-order mark before the first string", "\xEF\xBB\xBFML O3 C", music_file({"Do3 = 2281"}, {"P,Do3*9"})},
 };
 
