@@ -25,6 +25,7 @@ constexpr std::size_t longest_string = 32767;
 // What PLAY may play in all, through variables and X, besides the text.
 constexpr std::size_t played_through_variables = 16u << 20;
 constexpr std::size_t voice_count = 3;
+constexpr int deepest_nesting = 64;
 
 const char* const readable = "only quoted strings, string variables given them, '+' and VARPTR$ can be read";
 
@@ -143,12 +144,38 @@ private:
         return end;
     }
 
+    // Counts how deep statements (IF within IF) and parentheses nest, so
+    // that no input runs the reader out of stack.
+    class Nesting {
+    public:
+        Nesting(ProgramReader& reader, std::size_t at) : reader_(reader) {
+            if (++reader_.depth_ > deepest_nesting) {
+                reader_.fail(at,
+                             "statements or parentheses nest more than " + std::to_string(deepest_nesting) + " deep");
+            }
+        }
+        ~Nesting() { --reader_.depth_; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        ProgramReader& reader_;
+    };
+
     void statement(std::size_t at, std::size_t end) {
-        at = skip_spaces(at, end);
-        if (at >= end) return;
+        const Nesting nesting(*this, at);
         const std::string_view line = text();
-        if (keyword_at(line, at, "LET")) return statement(at + 3, end);
-        if (keyword_at(line, at, "CONST")) return statement(at + 5, end);
+        while (true) {
+            at = skip_spaces(at, end);
+            if (keyword_at(line, at, "LET")) {
+                at += 3;
+            } else if (keyword_at(line, at, "CONST")) {
+                at += 5;
+            } else {
+                break;
+            }
+        }
+        if (at >= end) return;
         for (const char* jump : {"GOTO", "GOSUB", "ON"}) {
             if (!keyword_at(line, at, jump)) continue;
             // ON PLAY(n) GOSUB and ON ERROR GOTO are jumps as well.
@@ -338,6 +365,7 @@ private:
             return value;
         }
         if (line[at] == '(') {
+            const Nesting nesting(*this, at);
             ++at;
             value = expression(at, end);
             at = skip_spaces(at, end);
@@ -437,6 +465,7 @@ private:
     std::vector<InputError> warnings_;
     bool warned_voices_ = false;
     bool warned_jumps_ = false;
+    int depth_ = 0;
     std::set<int> warned_loops_;
     PlayStringReader strings_;
     std::size_t build_budget_;

@@ -46,6 +46,8 @@ namespace {
 char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 constexpr int highest_octave = 6;
+// Each X plays its string within the one that holds it.
+constexpr std::size_t deepest_x = 64;
 
 class StringReader {
 public:
@@ -213,6 +215,9 @@ void PlayStringReader::play(const PlayText& text, Voice& voice, std::vector<Note
             const std::string name = in.variable();
             if (std::find(playing_.begin(), playing_.end(), name) != playing_.end()) {
                 in.fail(at, "X plays " + name + " within itself");
+            }
+            if (playing_.size() >= deepest_x) {
+                in.fail(at, "X commands nest more than " + std::to_string(deepest_x) + " deep");
             }
             const PlayText& played = variables_.string_of(name, in.place(at));
             playing_.push_back(name);

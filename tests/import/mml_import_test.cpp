@@ -107,6 +107,37 @@ TEST(MmlImport, AComputedStringIsRefusedWithItsLineAndConstruct) {
     import_test::expect_faults_located(importer::InputKind::Mml, "prog.bas", computed_strings);
 }
 
+// However the input nests, the reader stops at a limit with an error at
+// the place, never running out of stack.
+TEST(MmlImport, DeepNestingIsAnErrorAtItsPlace) {
+    std::string parentheses = "PLAY ";
+    parentheses.append(100, '(');
+    parentheses += "\"C\"";
+    parentheses.append(100, ')');
+    std::string conditions = "10 ";
+    for (int k = 0; k < 100; ++k) conditions += "IF X THEN ";
+    conditions += "PLAY \"C\"";
+    // V1$ plays V0$, V2$ plays V1$, ...: 100 deep.
+    std::string chain = "V0$ = \"C\"\n";
+    for (int k = 1; k <= 100; ++k) {
+        chain += 'V';
+        chain += std::to_string(k);
+        chain += "$ = \"XV";
+        chain += std::to_string(k - 1);
+        chain += "$;\"\n";
+    }
+    chain += "PLAY V100$\n";
+    const import_test::BrokenText deep[] = {
+        // The statement is the first level: the 64th parenthesis, or the
+        // 65th IF, is one too many.
+        {parentheses.c_str(), 1, 69, "statements or parentheses nest more than 64 deep"},
+        {conditions.c_str(), 1, 644, "statements or parentheses nest more than 64 deep"},
+        // The 65th X down is in V36$'s string, on line 37.
+        {chain.c_str(), 37, 9, "X commands nest more than 64 deep"},
+    };
+    import_test::expect_faults_located(importer::InputKind::Mml, "deep.bas", deep);
+}
+
 // T240 L32 makes notes of 1/32 s, shorter than a tick, which the reader
 // keeps as they are.
 TEST(MmlImport, FastNotesAreReadAtTheirTimes) {
