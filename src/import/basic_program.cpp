@@ -118,6 +118,15 @@ private:
         while (at < end && is_space(text()[at])) ++at;
         return at;
     }
+    static std::string computed(const std::string& name, int line, const std::string& construct) {
+        std::string problem = name;
+        problem += ", which line ";
+        problem += std::to_string(line);
+        problem += " computes (";
+        problem += construct;
+        problem += ')';
+        return problem;
+    }
     static std::string unassigned(const std::string& name) {
         return name + ", to which no " + name + " = \"...\" gives a string before";
     }
@@ -249,8 +258,7 @@ private:
                 while (name_end < end && is_name_character(text()[name_end])) ++name_end;
                 if (name_end < end && text()[name_end] == '$') {
                     const std::string name = name_of(k, name_end);
-                    variables_[name] = {
-                        {}, name + ", which line " + std::to_string(line_number) + " computes (" + construct + ")"};
+                    variables_[name] = {{}, computed(name, line_number, construct)};
                 }
                 k = name_end + 1;
             } else {
@@ -287,9 +295,7 @@ private:
                                 name + ", which the " + loops_.back().keyword + " loop of line " +
                                     std::to_string(loops_.back().line) + " builds (loops are not run)"};
         } else if (value.problem) {
-            variables_[name] = {{},
-                                name + ", which line " + std::to_string(line_number) + " computes (" +
-                                    construct_of(*value.problem) + ")"};
+            variables_[name] = {{}, computed(name, line_number, construct_of(*value.problem))};
         } else {
             variables_[name] = {std::move(value.text), std::nullopt};
         }

@@ -20,9 +20,9 @@ std::string lower(std::string_view text) {
 }
 
 std::string trimmed_lower(std::string_view line) {
-    const std::size_t start = line.find_first_not_of(" ");
+    const std::size_t start = line.find_first_not_of(' ');
     if (start == std::string_view::npos) return {};
-    return lower(line.substr(start, line.find_last_not_of(" ") + 1 - start));
+    return lower(line.substr(start, line.find_last_not_of(' ') + 1 - start));
 }
 
 std::optional<InputKind> kind_of_extension(std::string_view file_name) {
