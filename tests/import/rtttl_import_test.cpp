@@ -86,14 +86,16 @@ const import_test::BrokenText broken_rtttl[] = {
     {"t::c d", 1, 6, "expected ',' between notes"},
 };
 
-// c1 is 32.7 Hz and c0 16.4 Hz: below the speaker's lowest pitch.
+// c0 is 16.4 Hz, d0 18.4 Hz and c1 32.7 Hz: below the speaker's lowest
+// pitch.
 TEST(RtttlImport, LowOctavesMoveUpIntoTheSpeakersRangeWithAWarning) {
-    const auto imported = import_test::import_text("low.rtttl", "t:d=4,o=1,b=120:c,c0");
-    EXPECT_EQ(imported.tunes.at(0).music, music_file({"Do0 = 18356"}, {"P,Do0*8,P,Do0*9"}));
+    const auto imported = import_test::import_text("low.rtttl", "t:d=4,o=0,b=120:c,d,c1");
+    EXPECT_EQ(imported.tunes.at(0).music, music_file({"Re-1 = 32505", "Do0 = 18356"}, {"P,Do0*9,Re-1*9,Do0*9"}));
     EXPECT_EQ(imported.warnings,
               (std::vector<std::string>{
-                  "low.rtttl: warning: Do-1 (32.7 Hz) is out of the speaker's range; moved up 1 octave",
-                  "low.rtttl: warning: Do-2 (16.4 Hz) is out of the speaker's range; moved up 2 octaves"}));
+                  "low.rtttl: warning: Do-2 (16.4 Hz) is out of the speaker's range; moved up 2 octaves",
+                  "low.rtttl: warning: Re-2 (18.4 Hz) is out of the speaker's range; moved up 1 octave",
+                  "low.rtttl: warning: Do-1 (32.7 Hz) is out of the speaker's range; moved up 1 octave"}));
 }
 
 // A bad ringtone among good ones costs that ringtone alone, with a warning
