@@ -5,7 +5,6 @@
 #include <string>
 
 #include "import/midi_reader.h"
-#include "import/mml_reader.h"
 #include "import/rtttl_reader.h"
 #include "import/text_lines.h"
 
