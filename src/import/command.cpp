@@ -12,6 +12,7 @@
 #include "import/importer.h"
 #include "import/input_error.h"
 #include "import/output_file.h"
+#include "import/shown_text.h"
 #include "import/tune_file_names.h"
 
 namespace importer {
@@ -127,29 +128,32 @@ int run_command(const std::vector<std::string>& arguments_given, std::ostream& o
         const std::string bytes = read_input(arguments.input);
         std::vector<std::string> warnings;
         std::vector<ImportedTune> tunes;
+        std::size_t left_out = 0;
         try {
-            tunes = import_tunes(arguments.input, bytes, arguments.options, warnings);
+            tunes = import_tunes(arguments.input, bytes, arguments.options, warnings, &left_out);
         } catch (const InputError& error) {
-            err << error.located(arguments.input) << '\n';
+            err << shown_text(error.located(arguments.input)) << '\n';
             return exit_failed;
         } catch (const std::runtime_error& error) {
-            err << arguments.input << ": " << error.what() << '\n';
+            err << shown_text(arguments.input + ": " + error.what()) << '\n';
             return exit_failed;
         }
-        for (const std::string& warning : warnings) err << warning << '\n';
+        for (const std::string& warning : warnings) err << shown_text(warning) << '\n';
+        // What was written is whole, but the input was not all taken.
+        const int done = left_out > 0 ? exit_failed : exit_done;
         if (arguments.output == "-") {
             out << tunes.front().music;
             out.flush();
             if (!out) throw std::runtime_error("standard output cannot be written");
-            return exit_done;
+            return done;
         }
         const std::vector<fs::path> paths = targets(arguments, tunes);
         for (std::size_t k = 0; k < tunes.size(); ++k) write_whole_file(paths[k], tunes[k].music);
+        return done;
     } catch (const std::exception& error) {
-        err << "pctune-import: " << error.what() << '\n';
+        err << shown_text(std::string("pctune-import: ") + error.what()) << '\n';
         return exit_failed;
     }
-    return exit_done;
 }
 
 }  // namespace importer

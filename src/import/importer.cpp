@@ -67,6 +67,13 @@ Melody joined(const std::vector<Ringtone>& ringtones) {
     return whole;
 }
 
+// "input:3:14: warning: what", for a warning at a place of a text input.
+std::string located_warning(std::string_view input_name, const InputError& warning, const std::string& after = "") {
+    const std::string located = warning.located(std::string(input_name));
+    const std::size_t what = located.size() - std::string_view(warning.what()).size();
+    return located.substr(0, what) + "warning: " + warning.what() + after;
+}
+
 void check_with_loader(const std::string& music) {
     if (auto problem = loader_problem(music)) {
         throw std::runtime_error("the music file made would not load in pctune: " + *problem);
@@ -95,14 +102,20 @@ std::string with_cr_lf(std::string_view bytes) {
 }  // namespace
 
 std::vector<ImportedTune> import_tunes(std::string_view input_name, std::string_view bytes,
-                                       const ImportOptions& options, std::vector<std::string>& warnings) {
+                                       const ImportOptions& options, std::vector<std::string>& warnings,
+                                       std::size_t* parts_left_out) {
     sound::NoteTable notes;
     sound::fill_note_table(notes);
     const InputKind kind = options.from ? *options.from : input_kind(input_name, bytes);
     std::vector<ImportedTune> tunes;
     switch (kind) {
         case InputKind::Rtttl: {
-            const std::vector<Ringtone> ringtones = read_rtttl(bytes);
+            const RtttlInput input = read_rtttl(bytes);
+            const std::vector<Ringtone>& ringtones = input.ringtones;
+            for (const InputError& fault : input.left_out) {
+                warnings.push_back(located_warning(input_name, fault, "; the ringtone is left out"));
+            }
+            if (parts_left_out != nullptr) *parts_left_out = input.left_out.size();
             if (ringtones.empty()) throw std::runtime_error("there is no ringtone in it");
             if (options.each_ringtone) {
                 for (const Ringtone& ringtone : ringtones) {
@@ -114,9 +127,12 @@ std::vector<ImportedTune> import_tunes(std::string_view input_name, std::string_
             }
             break;
         }
-        case InputKind::Mml:
-            tunes.push_back({{}, tune_music(notes, read_mml(bytes), options, input_name, warnings)});
+        case InputKind::Mml: {
+            const MmlInput input = read_mml(bytes);
+            for (const InputError& warning : input.warnings) warnings.push_back(located_warning(input_name, warning));
+            tunes.push_back({{}, tune_music(notes, input.melody, options, input_name, warnings)});
             break;
+        }
         case InputKind::Midi:
             tunes.push_back({{}, tune_music(notes, read_midi(bytes, options.midi), options, input_name, warnings)});
             break;

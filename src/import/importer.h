@@ -27,8 +27,10 @@ struct ImportedTune {
 // The music files an input makes, each checked with pctune's own loader.
 // A fault of the input raises an InputError, a tune that cannot be made
 // a std::runtime_error; each warning (a pitch moved into the speaker's
-// range) is added to the list.
+// range, a bad ringtone left out among good ones) is added to the list;
+// parts_left_out, when given, gets how many ringtones were left out.
 std::vector<ImportedTune> import_tunes(std::string_view input_name, std::string_view bytes,
-                                       const ImportOptions& options, std::vector<std::string>& warnings);
+                                       const ImportOptions& options, std::vector<std::string>& warnings,
+                                       std::size_t* parts_left_out = nullptr);
 
 }  // namespace importer

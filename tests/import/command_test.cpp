@@ -132,9 +132,9 @@ TEST_F(Command, BrokenInputsSayWhatIsWrongAndLeaveNoFile) {
     };
     const Broken inputs[] = {
         {"cut.mid", midi.substr(0, midi.size() - 2), ": byte 14: the chunk of 12 bytes is cut short: 10 are left"},
-        {"header.rtttl", "tune:d=4,o=5,x=9:c", ":1:14: unknown setting: expected d=, o= or b="},
+        {"header.rtttl", "tune:d=4,o=5,b=x:c", ":1:16: expected a number"},
         {"command.mml", "O3 C D\nE F H", ":2:5: unknown command 'H'"},
-        {"octave.rtttl", "tune:d=4,o=5,b=120:c,d8", ":1:23: octave must be 4 to 7"},
+        {"octave.rtttl", "tune:d=4,o=5,b=120:c,d12", ":1:23: octave must be 0 to 9"},
         {"loader.txt", "var:\nA = 99999\nmusic:\nA\n", ": the music file made would not load in pctune: Overflow"},
     };
     for (const Broken& input : inputs) {
