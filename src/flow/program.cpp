@@ -127,6 +127,6 @@ std::string Program::answer(std::string_view prompt) {
 
 void Program::fill_note_table() { sound::fill_note_table(state_.notes); }
 
-sound::PlayOutcome Program::play_music_file() { return sound::play_music_file(state_.player()); }
+sound::PlayOutcome Program::play_music_file() { return sound::play_music_file(state_); }
 
 }  // namespace flow

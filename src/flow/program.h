@@ -5,11 +5,11 @@
 #include <string_view>
 
 #include "flow/error_phase.h"
-#include "flow/program_state.h"
 #include "machine/machine.h"
 #include "services/console.h"
 #include "services/failure.h"
 #include "sound/player.h"
+#include "sound/program_state.h"
 
 namespace flow {
 
@@ -44,7 +44,7 @@ private:
     void print_line(std::string_view text) { state_.console.print_text(text, true); }
     sound::PlayOutcome play_music_file();
 
-    ProgramState state_;
+    sound::ProgramState state_;
     machine::Machine machine_;
     ErrorPhase phase_ = ErrorPhase::Other;
     std::string line_text_;

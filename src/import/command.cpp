@@ -132,6 +132,11 @@ int run_command(const std::vector<std::string>& arguments_given, std::ostream& o
         } catch (const InputError& error) {
             err << error.located(arguments.input) << '\n';
             return exit_failed;
+        } catch (const RefusedTune& refused) {
+            // Where the music file made goes wrong, placed as in the input:
+            // its lines are the input's own, or made from them.
+            err << refused.refusal().line(arguments.input) << '\n';
+            return exit_failed;
         } catch (const std::runtime_error& error) {
             err << arguments.input << ": " << error.what() << '\n';
             return exit_failed;

@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "import/input_error.h"
-#include "import/loader_check.h"
 #include "import/mml_reader.h"
 #include "import/music_text.h"
 #include "import/pitch.h"
@@ -68,9 +67,7 @@ Melody joined(const std::vector<Ringtone>& ringtones) {
 }
 
 void check_with_loader(const std::string& music) {
-    if (auto problem = loader_problem(music)) {
-        throw std::runtime_error("the music file made would not load in pctune: " + *problem);
-    }
+    if (std::optional<tune::Refusal> refusal = tune::refusal_of(music)) throw RefusedTune(std::move(*refusal));
 }
 
 std::string tune_music(const sound::NoteTable& notes, Melody melody, const ImportOptions& options,

@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "import/timer_clock.h"
+#include "machine/io_ports.h"
 #include "machine/speaker/speaker_synth.h"
 #include "sound/note_divisor.h"
 
@@ -35,7 +35,7 @@ constexpr std::array<Degree, 12> degrees = {{
 // Above 20 kHz nothing is heard: pctune's sound is band-limited there, and
 // a smaller divisor plays as silence (below 37 the status shows no
 // frequency either).
-constexpr auto lowest_audible_divisor = static_cast<std::int32_t>(host::SpeakerSynth::least_divisor);
+constexpr auto least_sounding_divisor = static_cast<std::int32_t>(host::SpeakerSynth::least_divisor);
 constexpr std::int32_t highest_divisor = 32767;
 
 int floor_div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -53,17 +53,17 @@ NamedPitch named_pitch(const sound::NoteTable& notes, Key key) {
     if (!degree.sharp && octave >= sound::lowest_octave && octave <= sound::highest_octave) {
         pitch.divisor = sound::note_divisor(notes, degree.row, octave);
     } else {
-        const double divisor = std::round(timer_clock_hz / key_frequency(key));
+        const double divisor = std::round(machine::timer_clock_hz / key_frequency(key));
         pitch.divisor = divisor > 1e9 ? 1000000000 : static_cast<std::int32_t>(divisor);
     }
     return pitch;
 }
 
-bool speaker_gives(std::int32_t divisor) { return divisor >= lowest_audible_divisor && divisor <= highest_divisor; }
+bool speaker_gives(std::int32_t divisor) { return divisor >= least_sounding_divisor && divisor <= highest_divisor; }
 
 Key into_speaker_range(const sound::NoteTable& notes, Key key) {
     while (named_pitch(notes, key).divisor > highest_divisor) key += 12;
-    while (named_pitch(notes, key).divisor < lowest_audible_divisor) key -= 12;
+    while (named_pitch(notes, key).divisor < least_sounding_divisor) key -= 12;
     return key;
 }
 

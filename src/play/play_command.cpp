@@ -14,13 +14,13 @@
 #include "machine/exit_status.h"
 #include "machine/host/alsa_output.h"
 #include "machine/host/signal_watch.h"
-#include "play/diagnosis.h"
 #include "play/progress_line.h"
 #include "play/sound_file_sink.h"
 #include "play/sound_render.h"
 #include "play/speaker_sink.h"
-#include "play/tune_run.h"
 #include "play/wav_stream_sink.h"
+#include "tune/diagnosis.h"
+#include "tune/tune_run.h"
 
 namespace play {
 
@@ -49,12 +49,13 @@ private:
 };
 
 // Hears a run: the sound, if any, the progress line, if any, and the
-// signals at every tick.
-class RunListener : public SpeakerListener {
+// signals at every tick. The progress is shown only while run_tune runs
+// the tune it reads it from.
+class RunListener : public tune::SpeakerListener {
 public:
     RunListener(host::SignalWatch& signals, SoundRender* render) : signals_(signals), render_(render) {}
 
-    void show_progress(ProgressLine* progress, const TuneRun* run) {
+    void show_progress(ProgressLine* progress, const tune::TuneRun* run) {
         progress_ = progress;
         run_ = run;
     }
@@ -74,7 +75,7 @@ private:
     host::SignalWatch& signals_;
     SoundRender* render_;
     ProgressLine* progress_ = nullptr;
-    const TuneRun* run_ = nullptr;
+    const tune::TuneRun* run_ = nullptr;
     bool on_ = false;
 };
 
@@ -102,32 +103,48 @@ bool readable_music_file(const std::string& name) {
     return true;
 }
 
-TuneOutcome run_tune(const std::string& file, RunListener& listener, ProgressLine* progress = nullptr) {
-    TuneRun run(file, &listener);
-    listener.show_progress(progress, &run);
-    TuneOutcome outcome = run.run();
+// The listener shows the run's progress for as long as the run lasts, and
+// is told to stop before the run is gone, however it ends.
+class ProgressShown {
+public:
+    ProgressShown(RunListener& listener, ProgressLine* progress, const tune::TuneRun& run) : listener_(listener) {
+        listener_.show_progress(progress, &run);
+    }
+    ~ProgressShown() { listener_.show_progress(nullptr, nullptr); }
+    ProgressShown(const ProgressShown&) = delete;
+    ProgressShown& operator=(const ProgressShown&) = delete;
+
+private:
+    RunListener& listener_;
+};
+
+tune::TuneOutcome run_tune(const std::string& file, RunListener& listener, ProgressLine* progress = nullptr) {
+    tune::TuneRun run(file, &listener);
+    ProgressShown shown(listener, progress, run);
+    tune::TuneOutcome outcome = run.run();
     if (progress != nullptr) progress->clear();
     return outcome;
 }
 
 // What stopped a tune, on standard error: 1.
-int report(const PlayOptions& options, const TuneOutcome& outcome) {
+int report(const PlayOptions& options, const tune::TuneOutcome& outcome) {
     if (outcome.played()) return 0;
-    std::fprintf(stderr, "%s\n",
-                 diagnosis_line(options.music_file, diagnose(outcome, options.music_file), outcome).c_str());
+    std::fprintf(
+        stderr, "%s\n",
+        tune::diagnosis_line(options.music_file, tune::diagnose(outcome, options.music_file), outcome).c_str());
     return 1;
 }
 
 // The tune rendered at the options' rate into the sink, to its end.
-TuneOutcome render_into(const PlayOptions& options, host::SignalWatch& signals, SampleSink& sink) {
+tune::TuneOutcome render_into(const PlayOptions& options, host::SignalWatch& signals, SampleSink& sink) {
     SoundRender render(options.sample_rate, sink);
     RunListener listener(signals, &render);
-    TuneOutcome outcome = run_tune(options.music_file, listener);
+    tune::TuneOutcome outcome = run_tune(options.music_file, listener);
     render.finish(outcome.end_clocks);
     return outcome;
 }
 
-int write_sound(const PlayOptions& options, host::SignalWatch& signals, const TuneOutcome& first) {
+int write_sound(const PlayOptions& options, host::SignalWatch& signals, const tune::TuneOutcome& first) {
     if (options.output == "-") {
         if (::isatty(STDOUT_FILENO)) {
             say("will not write sound to a terminal; redirect standard output or pipe it to a player");
@@ -135,7 +152,7 @@ int write_sound(const PlayOptions& options, host::SignalWatch& signals, const Tu
         }
         std::int64_t total_samples = SoundRender::total_samples(options.sample_rate, first.end_clocks);
         WavStreamSink sink(STDOUT_FILENO, options.sample_rate, total_samples, [&] { signals.act(); });
-        TuneOutcome outcome = render_into(options, signals, sink);
+        tune::TuneOutcome outcome = render_into(options, signals, sink);
         sink.finish();
         return report(options, outcome);
     }
@@ -146,7 +163,7 @@ int write_sound(const PlayOptions& options, host::SignalWatch& signals, const Tu
         return 2;
     }
     SoundFileSink sink(options.output, options.sample_rate, *format);
-    TuneOutcome outcome = render_into(options, signals, sink);
+    tune::TuneOutcome outcome = render_into(options, signals, sink);
     sink.commit();
     return report(options, outcome);
 }
@@ -160,7 +177,7 @@ int play_sound(const PlayOptions& options, host::SignalWatch& signals, ProgressL
     SpeakerSink sink(std::move(output), signals);
     SoundRender render(host::SpeakerSynth::sample_rate, sink);
     RunListener listener(signals, &render);
-    TuneOutcome outcome;
+    tune::TuneOutcome outcome;
     try {
         outcome = run_tune(options.music_file, listener, progress);
     } catch (const Terminated&) {
@@ -187,7 +204,7 @@ int run_play_command(const PlayOptions& options) {
         // A first run without sound says how long the tune is and where it
         // stops, before anything is sounded or written.
         RunListener quiet(signals, nullptr);
-        TuneOutcome first = run_tune(options.music_file, quiet);
+        tune::TuneOutcome first = run_tune(options.music_file, quiet);
         if (options.check) return report(options, first);
         if (!options.output.empty()) return write_sound(options, signals, first);
         if (progress_wanted) progress.emplace(stderr, first.end_clocks);

@@ -19,12 +19,11 @@ using services::operator""_cp866;
 
 namespace {
 
-bool is_digit(int code) { return code >= '0' && code <= '9'; }
 bool is_pause(std::int16_t divisor) { return divisor == 0 || divisor == 1; }
 
-void print_line(PlayerContext& player, std::string_view text) { player.console.print_text(text, true); }
+void print_line(ProgramState& player, std::string_view text) { player.console.print_text(text, true); }
 
-void prepare(PlayerContext& player) {
+void prepare(ProgramState& player) {
     print_line(player, {});
     player.console.print_text("Настраивается PC-динамик для подачи звука... "_cp866, false);
     player.speaker.speaker_prepare();
@@ -45,9 +44,9 @@ const music::Variable* find_variable(const music::VariableTable& variables, std:
 // to sound, 0 and 1 are pauses. False for a token that is neither, with its
 // message printed. An empty token has no first character: that failure is
 // raised.
-bool set_token(PlayerContext& player, std::string_view token) {
-    int code = services::first_code(token);
-    if (is_digit(code)) {
+bool set_token(ProgramState& player, std::string_view token) {
+    music::TokenKind kind = music::token_kind(token);
+    if (kind == music::TokenKind::Number) {
         player.current_divisor = services::round_to_int16(services::read_number(token));
         if (is_pause(player.current_divisor)) {
             player.speaker.speaker_off();
@@ -56,7 +55,7 @@ bool set_token(PlayerContext& player, std::string_view token) {
         }
         return true;
     }
-    if (music::is_latin_letter(code)) {
+    if (kind == music::TokenKind::Name) {
         const music::Variable* variable = find_variable(player.variables, token);
         if (variable == nullptr) {
             print_line(player, music::bad_command_message);
@@ -78,7 +77,7 @@ bool set_token(PlayerContext& player, std::string_view token) {
 
 // Keeps the token sounding until the tick byte moves on, redrawing the
 // status meanwhile. True when a key (consumed) stopped playback.
-bool hold_token(PlayerContext& player) {
+bool hold_token(ProgramState& player) {
     const std::uint8_t tick_mark = player.speaker.read_tick_byte();
     while (player.speaker.read_tick_byte() == tick_mark) {
         if (!player.console.poll_key().empty()) return true;
@@ -87,7 +86,7 @@ bool hold_token(PlayerContext& player) {
     return false;
 }
 
-void stop(PlayerContext& player) {
+void stop(ProgramState& player) {
     player.files.close_channel(music::music_channel);
     player.speaker.speaker_off();
     print_line(player, {});
@@ -97,7 +96,7 @@ void stop(PlayerContext& player) {
 
 }  // namespace
 
-PlayOutcome play_music_file(PlayerContext player) {
+PlayOutcome play_music_file(ProgramState& player) {
     prepare(player);
     // The speaker is never silenced between tokens or lines: equal divisors
     // in a row sound as one longer tone.

@@ -135,7 +135,11 @@ TEST_F(Command, BrokenInputsSayWhatIsWrongAndLeaveNoFile) {
         {"header.rtttl", "tune:d=4,o=5,x=9:c", ":1:14: unknown setting: expected d=, o= or b="},
         {"command.mml", "O3 C D\nE F H", ":2:5: unknown command 'H'"},
         {"octave.rtttl", "tune:d=4,o=5,b=120:c,d8", ":1:23: octave must be 4 to 7"},
-        {"loader.txt", "var:\nA = 99999\nmusic:\nA\n", ": the music file made would not load in pctune: Overflow"},
+        // A music file the program would refuse, said as pctune-play --check says it.
+        {"value.txt", "var:\nA = 99999\nmusic:\nA\n",
+         ":2:5: the value is outside -32768..32767 (pctune: «Ошибка в программе.»)"},
+        {"token.txt", "var:\nA = 1355\nmusic:\nA,B\n",
+         ":4:3: no variable is named \"B\" (pctune: «Ошибка в команде.»)"},
     };
     for (const Broken& input : inputs) {
         write(input.name, input.bytes);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "play/sound_render.h"
-#include "play/tune_run.h"
+#include "tune/tune_run.h"
 #include "tune_files.h"
 
 namespace {
@@ -72,7 +72,7 @@ std::vector<std::int16_t> expected_samples(const std::string& content, int rate)
     TuneFile file(content);
     MemorySink sink;
     play::SoundRender render(rate, sink);
-    play::TuneOutcome outcome = play::TuneRun(file.path(), &render).run();
+    tune::TuneOutcome outcome = tune::TuneRun(file.path(), &render).run();
     render.finish(outcome.end_clocks);
     return sink.samples();
 }

@@ -18,7 +18,7 @@ struct TimeLimitReached : std::runtime_error {
 class VirtualClock {
 public:
     static constexpr std::uint64_t clocks_per_second = machine::timer_clock_hz;
-    static constexpr std::uint64_t clocks_per_tick = 65536;
+    static constexpr std::uint64_t clocks_per_tick = machine::timer_clocks_per_tick;
 
     VirtualClock(std::uint64_t start_clocks, std::uint64_t step_clocks, std::uint64_t limit_clocks)
         : now_clocks_(start_clocks), step_clocks_(step_clocks), limit_clocks_(start_clocks + limit_clocks) {}

@@ -1,6 +1,6 @@
-#include "play/tick_ports.h"
+#include "tune/tick_ports.h"
 
-namespace play {
+namespace tune {
 
 void TickPorts::out(std::uint16_t port, std::uint8_t value) {
     machine::SpeakerSignal before = hardware_.signal();
@@ -29,4 +29,4 @@ void TickPorts::tell(machine::SpeakerSignal before) {
     if (after != before && listener_ != nullptr) listener_->speaker_changed(now_clocks_, after);
 }
 
-}  // namespace play
+}  // namespace tune

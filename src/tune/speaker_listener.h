@@ -4,7 +4,7 @@
 
 #include "machine/speaker/speaker_hardware.h"
 
-namespace play {
+namespace tune {
 
 // Who hears the speaker of a tune being played on virtual time. Times are
 // timer clocks from the start of the tune; they never go back.
@@ -18,4 +18,4 @@ public:
     virtual void time_reached(std::uint64_t now_clocks) = 0;
 };
 
-}  // namespace play
+}  // namespace tune

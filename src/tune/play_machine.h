@@ -13,9 +13,9 @@
 #include "machine/machine.h"
 #include "machine/no_keyboard.h"
 #include "machine/standard_streams.h"
-#include "play/tick_ports.h"
+#include "tune/tick_ports.h"
 
-namespace play {
+namespace tune {
 
 // Standard output as a file: the program's messages, of which the last
 // few hundred bytes are kept to say how a run ended.
@@ -44,6 +44,9 @@ public:
 
     // Throws std::runtime_error when the directory cannot be made.
     explicit TuneDirectory(const std::filesystem::path& music_file);
+    // TUNE.TXT holds these bytes: a music file made in memory.
+    static TuneDirectory holding(std::string_view music_bytes);
+    TuneDirectory(TuneDirectory&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
     ~TuneDirectory();
     TuneDirectory(const TuneDirectory&) = delete;
     TuneDirectory& operator=(const TuneDirectory&) = delete;
@@ -51,6 +54,8 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
 private:
+    TuneDirectory() = default;
+
     std::filesystem::path path_;
 };
 
@@ -73,4 +78,4 @@ private:
     machine::DriveC drive_;
 };
 
-}  // namespace play
+}  // namespace tune

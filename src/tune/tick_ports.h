@@ -4,9 +4,9 @@
 
 #include "machine/io_ports.h"
 #include "machine/speaker/speaker_hardware.h"
-#include "play/speaker_listener.h"
+#include "tune/speaker_listener.h"
 
-namespace play {
+namespace tune {
 
 // The speaker ports on a clock that stands still while the program works
 // and jumps to the next tick when it waits: a read of the tick byte with
@@ -15,7 +15,7 @@ namespace play {
 // never steps through idle polls.
 class TickPorts : public machine::IoPorts {
 public:
-    static constexpr std::uint64_t clocks_per_tick = 65536;
+    static constexpr std::uint64_t clocks_per_tick = machine::timer_clocks_per_tick;
 
     explicit TickPorts(SpeakerListener* listener) : listener_(listener), hardware_(true) {}
 
@@ -40,4 +40,4 @@ private:
     bool written_ = true;  // a port written since the last tick read
 };
 
-}  // namespace play
+}  // namespace tune

@@ -1,11 +1,11 @@
-#include "play/tune_run.h"
+#include "tune/tune_run.h"
 
 #include "music/music_file.h"
 #include "services/checked_arithmetic.h"
 #include "services/dos_text.h"
 #include "sound/player.h"
 
-namespace play {
+namespace tune {
 
 using services::operator""_cp866;
 
@@ -27,7 +27,7 @@ TuneOutcome TuneRun::run() {
         outcome.music_start = state_.files.lines_read(music::music_channel);
         for (const music::Variable& variable : state_.variables.entries)
             outcome.variable_names.push_back(variable.name);
-        sound::PlayOutcome played = sound::play_music_file(state_.player());
+        sound::PlayOutcome played = sound::play_music_file(state_);
         finish(outcome, played == sound::PlayOutcome::BadCommand ? TuneEnd::BadCommand : TuneEnd::Played);
     } catch (const services::Failure& failure) {
         services::establish_float_environment();
@@ -55,4 +55,4 @@ void TuneRun::finish(TuneOutcome& outcome, TuneEnd end) {
     outcome.end_clocks = pc_.ports().now();
 }
 
-}  // namespace play
+}  // namespace tune
