@@ -74,9 +74,11 @@ std::string tune_music(const sound::NoteTable& notes, Melody melody, const Impor
                        std::string_view input_name, std::vector<std::string>& warnings) {
     if (melody.notes.empty()) throw std::runtime_error("there is no note in it");
     fit_keys(notes, melody, options.transpose_semitones, input_name, warnings);
-    std::string music = music_text(notes, to_ticks(melody, 100.0 / options.tempo_percent));
-    check_with_loader(music);
-    return music;
+    const TickTune ticks = to_ticks(melody, 100.0 / options.tempo_percent);
+    // Every token is a variable's name: the check runs them once each, not
+    // the whole tune.
+    check_with_loader(names_text(notes, ticks));
+    return music_text(notes, ticks);
 }
 
 // A music file with every line ending in CR LF.
