@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "sound/program_state.h"
-#include "tune/play_machine.h"
 #include "services/failure.h"
 #include "sound/note_table.h"
+#include "sound/program_state.h"
+#include "tune/play_machine.h"
 
 namespace tune {
 

@@ -9,6 +9,7 @@
 #include "import/command.h"
 #include "imported.h"
 #include "midi_bytes.h"
+#include "support/help_text.h"
 
 namespace {
 
@@ -188,13 +189,18 @@ TEST_F(Command, OptionsReachTheImport) {
 
 TEST_F(Command, BadUsageEndsWithStatus2AndHelpWith0) {
     EXPECT_EQ(run({}), 2);
-    EXPECT_NE(err_.str().find("INPUT is required"), std::string::npos) << err_.str();
+    EXPECT_EQ(err_.str(), "pctune-import: INPUT is required\nTry 'pctune-import --help'.\n");
+    EXPECT_EQ(run({"--all", "x.rtttl", "-"}), 2);
+    EXPECT_EQ(err_.str(),
+              "pctune-import: --all writes a file for each ringtone, not standard output\n"
+              "Try 'pctune-import --help'.\n");
     EXPECT_EQ(run({"--bogus", "x"}), 2);
     EXPECT_EQ(run({"--from", "wav", "x"}), 2);
     EXPECT_EQ(run({"--channel", "17", "x"}), 2);
     EXPECT_EQ(run({"--tempo", "0", "x"}), 2);
     EXPECT_EQ(run({"--help"}), 0);
     EXPECT_NE(out_.str().find("Usage: pctune-import [OPTIONS] INPUT [OUTPUT]"), std::string::npos) << out_.str();
+    EXPECT_TRUE(fits_80_columns(out_.str())) << out_.str();
     EXPECT_EQ(run({"--version"}), 0);
     EXPECT_EQ(out_.str(), "pctune-import 1.0.0\n");
 }
