@@ -41,7 +41,7 @@ private:
     [[noreturn]] void exit_program();
     // A prompt's answer without its spaces at both ends.
     std::string answer(std::string_view prompt);
-    void print_line(std::string_view text) { state_.console.print_text(text, true); }
+    void print_line(std::string_view text) { state_.console.print_line(text); }
     sound::PlayOutcome play_music_file();
 
     sound::ProgramState state_;

@@ -11,25 +11,28 @@ namespace importer {
 
 namespace {
 
+// A degree of the octave: a natural note and its row in the note table,
+// or a sharp (row 0), named after the natural below it.
 struct Degree {
     const char* name;
-    int row;  // the note table's row of the natural note
-    bool sharp;
+    int row;
+
+    bool sharp() const { return row == 0; }
 };
 
 constexpr std::array<Degree, 12> degrees = {{
-    {"Do", 1, false},
-    {"Do", 1, true},
-    {"Re", 2, false},
-    {"Re", 2, true},
-    {"Mi", 3, false},
-    {"Fa", 4, false},
-    {"Fa", 4, true},
-    {"Sol", 5, false},
-    {"Sol", 5, true},
-    {"La", 6, false},
-    {"La", 6, true},
-    {"Si", 7, false},
+    {"Do", 1},
+    {"Do", 0},
+    {"Re", 2},
+    {"Re", 0},
+    {"Mi", 3},
+    {"Fa", 4},
+    {"Fa", 0},
+    {"Sol", 5},
+    {"Sol", 0},
+    {"La", 6},
+    {"La", 0},
+    {"Si", 7},
 }};
 
 // Above 20 kHz nothing is heard: pctune's sound is band-limited there, and
@@ -49,8 +52,8 @@ NamedPitch named_pitch(const sound::NoteTable& notes, Key key) {
     const int octave = floor_div(key, 12) - 3;
     const Degree& degree = degrees[static_cast<std::size_t>(key - 12 * floor_div(key, 12))];
     NamedPitch pitch;
-    pitch.name = degree.name + std::to_string(octave) + (degree.sharp ? "s" : "");
-    if (!degree.sharp && octave >= sound::lowest_octave && octave <= sound::highest_octave) {
+    pitch.name = degree.name + std::to_string(octave) + (degree.sharp() ? "s" : "");
+    if (!degree.sharp() && octave >= sound::lowest_octave && octave <= sound::highest_octave) {
         pitch.divisor = sound::note_divisor(notes, degree.row, octave);
     } else {
         const double divisor = std::round(machine::timer_clock_hz / key_frequency(key));

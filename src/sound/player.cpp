@@ -21,12 +21,12 @@ namespace {
 
 bool is_pause(std::int16_t divisor) { return divisor == 0 || divisor == 1; }
 
-void print_line(ProgramState& player, std::string_view text) { player.console.print_text(text, true); }
+void print_line(ProgramState& player, std::string_view text) { player.console.print_line(text); }
 
 void prepare(ProgramState& player) {
     print_line(player, {});
-    player.console.print_text("Настраивается PC-динамик для подачи звука... "_cp866, false);
-    player.speaker.speaker_prepare();
+    player.console.print_text("Настраивается PC-динамик для подачи звука... "_cp866);
+    player.ports.speaker_prepare();
     print_line(player, "Готово."_cp866);
     print_line(player, "Начинается воспроизведение звука."_cp866);
 }
@@ -49,9 +49,9 @@ bool set_token(ProgramState& player, std::string_view token) {
     if (kind == music::TokenKind::Number) {
         player.current_divisor = services::round_to_int16(services::read_number(token));
         if (is_pause(player.current_divisor)) {
-            player.speaker.speaker_off();
+            player.ports.speaker_off();
         } else {
-            player.speaker.speaker_tone(player.current_divisor);
+            player.ports.speaker_tone(player.current_divisor);
         }
         return true;
     }
@@ -63,10 +63,10 @@ bool set_token(ProgramState& player, std::string_view token) {
         }
         if (is_pause(variable->value)) {
             player.current_divisor = 0;
-            player.speaker.speaker_off();
+            player.ports.speaker_off();
         } else {
             player.current_divisor = variable->value;
-            player.speaker.speaker_tone(player.current_divisor);
+            player.ports.speaker_tone(player.current_divisor);
         }
         return true;
     }
@@ -78,17 +78,17 @@ bool set_token(ProgramState& player, std::string_view token) {
 // Keeps the token sounding until the tick byte moves on, redrawing the
 // status meanwhile. True when a key (consumed) stopped playback.
 bool hold_token(ProgramState& player) {
-    const std::uint8_t tick_mark = player.speaker.read_tick_byte();
-    while (player.speaker.read_tick_byte() == tick_mark) {
+    const std::uint8_t tick_mark = player.ports.read_tick_byte();
+    while (player.ports.read_tick_byte() == tick_mark) {
         if (!player.console.poll_key().empty()) return true;
-        draw_status(player.console, player.speaker, player.notes, player.current_divisor);
+        draw_status(player.console, player.ports, player.notes, player.current_divisor);
     }
     return false;
 }
 
 void stop(ProgramState& player) {
     player.files.close_channel(music::music_channel);
-    player.speaker.speaker_off();
+    player.ports.speaker_off();
     print_line(player, {});
     print_line(player, services::join_texts("Подача звука окончена."_cp866, services::spaces(10)));
     print_line(player, {});

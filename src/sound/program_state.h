@@ -19,12 +19,12 @@ namespace sound {
 // owns one to run it as the dialogue would.
 struct ProgramState {
     // The speaker on ports of its own, where the caller listens to them.
-    ProgramState(machine::Machine machine, machine::IoPorts& ports)
-        : console(machine), speaker(ports), files(machine.dos) {}
+    ProgramState(machine::Machine machine, machine::IoPorts& speaker_io)
+        : console(machine), ports(speaker_io), files(machine.dos) {}
     explicit ProgramState(machine::Machine machine) : ProgramState(machine, machine.ports) {}
 
     services::Console console;
-    SpeakerPorts speaker;
+    SpeakerPorts ports;
     services::TextFileInput files;
     NoteTable notes;
     music::VariableTable variables;

@@ -45,29 +45,29 @@ void print_note_rows(services::Console& console, const NoteTable& notes, StatusN
     std::string text = join_texts("Нота: "_cp866, services::char_text(double_quote));
     text = join_texts(text, notes.row(note.row).name);
     text = join_texts(text, services::char_text(double_quote));
-    console.print_text(join_texts(text, ".  "), true);
+    console.print_line(join_texts(text, ".  "));
     text = join_texts("Номер октавы:"_cp866, services::int_to_text(static_cast<std::int16_t>(note.octave)));
-    console.print_text(join_texts(text, "."), false);
+    console.print_text(join_texts(text, "."));
 }
 
 void print_blank_rows(services::Console& console) {
-    console.print_text(padded_row(console, {}, blank_note_row), true);
-    console.print_text(padded_row(console, {}, blank_octave_row), false);
+    console.print_line(padded_row(console, {}, blank_note_row));
+    console.print_text(padded_row(console, {}, blank_octave_row));
 }
 
 }  // namespace
 
-void draw_status(services::Console& console, SpeakerPorts& speaker, const NoteTable& notes,
+void draw_status(services::Console& console, SpeakerPorts& ports, const NoteTable& notes,
                  std::int16_t current_divisor) {
-    SoundStatus status = sound_status(notes, current_divisor, speaker.speaker_is_on());
+    SoundStatus status = sound_status(notes, current_divisor, ports.speaker_is_on());
     if (status.kind == SoundStatus::Kind::Pause) {
-        console.print_text(padded_row(console, "Пауза."_cp866, 24), true);
+        console.print_line(padded_row(console, "Пауза."_cp866, 24));
         print_blank_rows(console);
     } else if (status.kind == SoundStatus::Kind::NoSound) {
-        console.print_text(padded_row(console, "Звука нет."_cp866, 20), true);
+        console.print_line(padded_row(console, "Звука нет."_cp866, 20));
         print_blank_rows(console);
     } else {
-        console.print_text(frequency_row(console, status.hertz), true);
+        console.print_line(frequency_row(console, status.hertz));
         if (status.note) {
             print_note_rows(console, notes, *status.note);
         } else {

@@ -32,7 +32,7 @@ TuneOutcome TuneRun::run() {
     } catch (const services::Failure& failure) {
         services::establish_float_environment();
         outcome.failure = failure.number();
-        state_.console.print_text("Ошибка в программе."_cp866, true);
+        state_.console.print_line("Ошибка в программе."_cp866);
         finish(outcome, TuneEnd::Failure);
     }
     return outcome;
@@ -41,7 +41,7 @@ TuneOutcome TuneRun::run() {
 void TuneRun::finish(TuneOutcome& outcome, TuneEnd end) {
     // However the program ends, it leaves the speaker off and the file
     // closed.
-    state_.speaker.speaker_off();
+    state_.ports.speaker_off();
     pc_.ports().silence();
     outcome.end = end;
     outcome.line = state_.files.lines_read(music::music_channel);
