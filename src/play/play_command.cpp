@@ -55,7 +55,7 @@ private:
 // Hears a run: the sound, if any, the progress line, if any, and the
 // signals at every tick. The progress is shown only while run_tune runs
 // the tune it reads it from.
-class RunListener : public tune::SpeakerListener {
+class RunListener : public machine::SpeakerListener {
 public:
     RunListener(host::SignalWatch& signals, SoundRender* render) : signals_(signals), render_(render) {}
 

@@ -63,7 +63,10 @@ TuneDirectory::~TuneDirectory() {
     std::filesystem::remove_all(path_, ignored);
 }
 
-PlayMachine::PlayMachine(const std::filesystem::path& music_file, SpeakerListener* listener)
-    : directory_(music_file), ports_(listener), drive_(directory_.path(), keyboard_) {}
+PlayMachine::PlayMachine(const std::filesystem::path& music_file, machine::SpeakerListener* listener)
+    : directory_(music_file),
+      clock_(listener),
+      ports_(clock_, {.speaker_present = true, .listener = listener}),
+      drive_(directory_.path(), keyboard_) {}
 
 }  // namespace tune

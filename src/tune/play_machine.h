@@ -8,12 +8,14 @@
 #include <string_view>
 
 #include "machine/cell_screen.h"
+#include "machine/clocked_ports.h"
 #include "machine/drive/drive_c.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"
 #include "machine/no_keyboard.h"
+#include "machine/speaker_listener.h"
 #include "machine/standard_streams.h"
-#include "tune/tick_ports.h"
+#include "tune/tick_clock.h"
 
 namespace tune {
 
@@ -63,10 +65,10 @@ private:
 // on virtual time heard by the listener, the music file on drive C:.
 class PlayMachine {
 public:
-    PlayMachine(const std::filesystem::path& music_file, SpeakerListener* listener);
+    PlayMachine(const std::filesystem::path& music_file, machine::SpeakerListener* listener);
 
     machine::Machine machine() { return {screen_, keyboard_, streams_, ports_, drive_}; }
-    TickPorts& ports() { return ports_; }
+    machine::ClockedPorts& ports() { return ports_; }
     const MessageStreams& streams() const { return streams_; }
 
 private:
@@ -74,7 +76,8 @@ private:
     machine::CellScreen screen_{80, 25};
     machine::NoKeyboard keyboard_;  // no key ever comes: a tune plays to its end
     MessageStreams streams_;
-    TickPorts ports_;
+    TickClock clock_;
+    machine::ClockedPorts ports_;
     machine::DriveC drive_;
 };
 

@@ -9,7 +9,7 @@ namespace tune {
 
 using services::operator""_cp866;
 
-TuneRun::TuneRun(const std::filesystem::path& music_file, SpeakerListener* listener)
+TuneRun::TuneRun(const std::filesystem::path& music_file, machine::SpeakerListener* listener)
     : pc_(music_file, listener), state_(pc_.machine(), pc_.ports()) {
     sound::fill_note_table(state_.notes);
 }

@@ -41,7 +41,7 @@ struct TuneOutcome {
 // as the program leaves it.
 class TuneRun {
 public:
-    TuneRun(const std::filesystem::path& music_file, SpeakerListener* listener);
+    TuneRun(const std::filesystem::path& music_file, machine::SpeakerListener* listener);
 
     TuneOutcome run();
 

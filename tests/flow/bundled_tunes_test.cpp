@@ -160,11 +160,11 @@ TEST_P(BundledTune, PlaysToItsEndThroughTheWholeProgram) {
 
     // Playback runs from the timer's mode command to the speaker's last
     // switching off before the answers came.
-    std::vector<vm::PortWrite> playback;
+    std::vector<machine::PortWrite> playback;
     for (const auto& write : pc.ports.writes()) {
         if (write.tick() >= playback_tick && write.tick() < answers_tick) playback.push_back(write);
     }
-    const auto mode = std::find_if(playback.begin(), playback.end(), [](const vm::PortWrite& write) {
+    const auto mode = std::find_if(playback.begin(), playback.end(), [](const machine::PortWrite& write) {
         return write.port == 0x43 && write.value == 0xB6;
     });
     ASSERT_NE(mode, playback.end());

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "tune/speaker_listener.h"
+#include "machine/speaker_listener.h"
 
 // What a tune run's speaker did, change by change, and the moments its
 // clock reached.
-class SpeakerRecord : public tune::SpeakerListener {
+class SpeakerRecord : public machine::SpeakerListener {
 public:
     struct Change {
         std::uint64_t at;

@@ -8,8 +8,8 @@
 #include "flow/program.h"
 #include "machine/utf8.h"
 #include "machine/virtual/virtual_machine.h"
-#include "tune/tune_run.h"
 #include "support/tune_file.h"
+#include "tune/tune_run.h"
 
 namespace {
 

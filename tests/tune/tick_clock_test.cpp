@@ -1,12 +1,12 @@
-#include "tune/tick_ports.h"
+#include "tune/tick_clock.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "tune/tune_run.h"
 #include "support/speaker_record.h"
 #include "support/tune_file.h"
+#include "tune/tune_run.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr std::uint64_t tick = 65536;
 // Token k sounds from tick k on, the first one whole; equal divisors in a
 // row are one tone; the clock moves a tick at a time and only when the
 // player waits, never through idle polls.
-TEST(TickPorts, TokenKSoundsFromTickKAndTheClockJumpsFromTickToTick) {
+TEST(TickClock, TokenKSoundsFromTickKAndTheClockJumpsFromTickToTick) {
     TuneFile file(dos_lines({"var:", "A=1355", "P=0", "music:", "A,A,P", "2000,677,1"}));
     SpeakerRecord listener;
     tune::TuneOutcome outcome = tune::TuneRun(file.path(), &listener).run();
@@ -32,8 +32,9 @@ TEST(TickPorts, TokenKSoundsFromTickKAndTheClockJumpsFromTickToTick) {
     EXPECT_EQ(listener.times, (std::vector<std::uint64_t>{tick, 2 * tick, 3 * tick, 4 * tick, 5 * tick, 6 * tick}));
 }
 
-TEST(TickPorts, AReadAfterAWriteIsNoWait) {
-    tune::TickPorts ports(nullptr);
+TEST(TickClock, AReadAfterAWriteIsNoWait) {
+    tune::TickClock clock(nullptr);
+    machine::ClockedPorts ports(clock, {});
     EXPECT_EQ(ports.tick_byte(), 0) << "the first read is no wait";
     EXPECT_EQ(ports.tick_byte(), 1);
     ports.in(machine::system_control_port);
