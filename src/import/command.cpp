@@ -124,8 +124,9 @@ int run_command(const std::vector<std::string>& arguments_given, std::ostream& o
             err << error.located(arguments.input) << '\n';
             return exit_failed;
         } catch (const RefusedTune& refused) {
-            // Where the music file made goes wrong, placed as in the input:
-            // its lines are the input's own, or made from them.
+            // Named after the input: a music file input keeps its lines, so
+            // the place is one in it; a tune made by a reader is refused
+            // only by a fault of the importer.
             err << refused.refusal().line(arguments.input) << '\n';
             return exit_failed;
         } catch (const std::runtime_error& error) {

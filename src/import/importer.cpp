@@ -66,7 +66,8 @@ Melody joined(const std::vector<Ringtone>& ringtones) {
     return whole;
 }
 
-void check_with_loader(const std::string& music) {
+// The music file run as pctune runs it, loader and player.
+void check_plays(const std::string& music) {
     if (std::optional<tune::Refusal> refusal = tune::refusal_of(music)) throw RefusedTune(std::move(*refusal));
 }
 
@@ -77,7 +78,7 @@ std::string tune_music(const sound::NoteTable& notes, Melody melody, const Impor
     const TickTune ticks = to_ticks(melody, 100.0 / options.tempo_percent);
     // Every token is a variable's name: the check runs them once each, not
     // the whole tune.
-    check_with_loader(names_text(notes, ticks));
+    check_plays(names_text(notes, ticks));
     return music_text(notes, ticks);
 }
 
@@ -121,7 +122,7 @@ std::vector<ImportedTune> import_tunes(std::string_view input_name, std::string_
             break;
         case InputKind::Music: {
             std::string music = with_cr_lf(bytes);
-            check_with_loader(music);
+            check_plays(music);
             tunes.push_back({{}, std::move(music)});
             break;
         }
