@@ -1,7 +1,5 @@
 #include "import/command.h"
 
-#include <CLI/CLI.hpp>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -14,10 +12,13 @@
 #include "import/output_file.h"
 #include "import/shown_text.h"
 #include "import/tune_file_names.h"
+#include "tune/command_line.h"
 
 namespace importer {
 
 namespace fs = std::filesystem;
+using tune::exit_done;
+using tune::exit_failed;
 
 namespace {
 
@@ -26,10 +27,6 @@ struct Arguments {
     std::string output;
     ImportOptions options;
     bool force = false;
-};
-
-struct Usage {
-    std::string message;
 };
 
 std::string read_input(const std::string& name) {
@@ -79,7 +76,10 @@ std::vector<fs::path> targets(const Arguments& arguments, const std::vector<Impo
 }  // namespace
 
 int run_command(const std::vector<std::string>& arguments_given, std::ostream& out, std::ostream& err) {
-    CLI::App app("Turns RTTTL ringtones, BASIC PLAY strings and MIDI files into pctune music files.", "pctune-import");
+    tune::CommandLine command_line("pctune-import",
+                                   "Turns RTTTL ringtones, BASIC PLAY strings and MIDI files into pctune music files.");
+    CLI::App& app = command_line.app();
+    app.footer("Exit status: 0 done, 1 a fault of the input or the output, 2 bad usage.");
     Arguments arguments;
     std::string from;
     std::vector<int> tracks;
@@ -107,21 +107,12 @@ int run_command(const std::vector<std::string>& arguments_given, std::ostream& o
         ->type_name("N")
         ->allow_extra_args(false)
         ->check(CLI::Range(1, 16));
-    app.set_version_flag("--version", "pctune-import " PCTUNE_VERSION);
-
-    std::vector<std::string> reversed(arguments_given.rbegin(), arguments_given.rend() - 1);
-    try {
-        app.parse(reversed);
-    } catch (const CLI::ParseError& error) {
-        const int status = app.exit(error, out, err);
-        return status == 0 ? exit_done : exit_usage;
-    }
+    if (std::optional<int> status = command_line.parse(arguments_given, out, err)) return *status;
     if (!from.empty()) arguments.options.from = kind_named(from);
     arguments.options.midi.tracks.insert(tracks.begin(), tracks.end());
     arguments.options.midi.channels.insert(channels.begin(), channels.end());
     if (arguments.options.each_ringtone && arguments.output == "-") {
-        err << "pctune-import: --all writes a file for each ringtone, not standard output\n";
-        return exit_usage;
+        return command_line.usage_error(err, "--all writes a file for each ringtone, not standard output");
     }
 
     try {
@@ -133,6 +124,12 @@ int run_command(const std::vector<std::string>& arguments_given, std::ostream& o
             tunes = import_tunes(arguments.input, bytes, arguments.options, warnings, &left_out);
         } catch (const InputError& error) {
             err << shown_text(error.located(arguments.input)) << '\n';
+            return exit_failed;
+        } catch (const RefusedTune& refused) {
+            // Named after the input: a music file input keeps its lines, so
+            // the place is one in it; a tune made by a reader is refused
+            // only by a fault of the importer.
+            err << refused.refusal().line(arguments.input) << '\n';
             return exit_failed;
         } catch (const std::runtime_error& error) {
             err << shown_text(arguments.input + ": " + error.what()) << '\n';

@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "import/input_error.h"
-#include "import/loader_check.h"
 #include "import/mml_reader.h"
 #include "import/music_text.h"
 #include "import/pitch.h"
@@ -74,19 +73,20 @@ std::string located_warning(std::string_view input_name, const InputError& warni
     return located.substr(0, what) + "warning: " + warning.what() + after;
 }
 
-void check_with_loader(const std::string& music) {
-    if (auto problem = loader_problem(music)) {
-        throw std::runtime_error("the music file made would not load in pctune: " + *problem);
-    }
+// The music file run as pctune runs it, loader and player.
+void check_plays(const std::string& music) {
+    if (std::optional<tune::Refusal> refusal = tune::refusal_of(music)) throw RefusedTune(std::move(*refusal));
 }
 
 std::string tune_music(const sound::NoteTable& notes, Melody melody, const ImportOptions& options,
                        std::string_view input_name, std::vector<std::string>& warnings) {
     if (melody.notes.empty()) throw std::runtime_error("there is no note in it");
     fit_keys(notes, melody, options.transpose_semitones, input_name, warnings);
-    std::string music = music_text(notes, to_ticks(melody, 100.0 / options.tempo_percent));
-    check_with_loader(music);
-    return music;
+    const TickTune ticks = to_ticks(melody, 100.0 / options.tempo_percent);
+    // Every token is a variable's name: the check runs them once each, not
+    // the whole tune.
+    check_plays(names_text(notes, ticks));
+    return music_text(notes, ticks);
 }
 
 // A music file with every line ending in CR LF.
@@ -138,7 +138,7 @@ std::vector<ImportedTune> import_tunes(std::string_view input_name, std::string_
             break;
         case InputKind::Music: {
             std::string music = with_cr_lf(bytes);
-            check_with_loader(music);
+            check_plays(music);
             tunes.push_back({{}, std::move(music)});
             break;
         }

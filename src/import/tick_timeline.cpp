@@ -10,10 +10,10 @@ namespace {
 constexpr std::size_t leading_rest = 1;
 
 // Long inputs stay far from the edge of the tick count.
-constexpr double longest_tune = longest_tune_seconds / tick_seconds;
+constexpr double longest_tune = longest_tune_seconds / machine::tick_seconds;
 
 std::size_t tick_of(double seconds, double stretch) {
-    const double ticks = std::round(seconds * stretch / tick_seconds);
+    const double ticks = std::round(seconds * stretch / machine::tick_seconds);
     return leading_rest + static_cast<std::size_t>(std::clamp(ticks, 0.0, longest_tune));
 }
 

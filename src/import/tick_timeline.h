@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "import/melody.h"
-#include "import/timer_clock.h"
+#include "machine/io_ports.h"
 
 namespace importer {
 

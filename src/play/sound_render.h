@@ -4,15 +4,15 @@
 #include <vector>
 
 #include "machine/speaker/speaker_synth.h"
+#include "machine/speaker_listener.h"
 #include "play/sample_sink.h"
-#include "play/speaker_listener.h"
 
 namespace play {
 
 // The speaker of a tune heard through the live program's synthesis at any
 // rate, each sample written as soon as no change can touch it any more:
 // the sound streams out in pieces, never held whole.
-class SoundRender : public SpeakerListener {
+class SoundRender : public machine::SpeakerListener {
 public:
     SoundRender(int sample_rate, SampleSink& sink);
 

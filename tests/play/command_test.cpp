@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "play/play_command.h"
 #include "play/sound_render.h"
-#include "play/tune_run.h"
+#include "support/help_text.h"
+#include "tune/tune_run.h"
 #include "tune_files.h"
 
 namespace {
@@ -72,7 +74,7 @@ std::vector<std::int16_t> expected_samples(const std::string& content, int rate)
     TuneFile file(content);
     MemorySink sink;
     play::SoundRender render(rate, sink);
-    play::TuneOutcome outcome = play::TuneRun(file.path(), &render).run();
+    tune::TuneOutcome outcome = tune::TuneRun(file.path(), &render).run();
     render.finish(outcome.end_clocks);
     return sink.samples();
 }
@@ -130,6 +132,34 @@ TEST(PlayCommand, ErrorsSayWhatIsWrongAndWriteNothing) {
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(space.entries(), std::vector<std::string>{"tune.txt"});
     }
+}
+
+// The entry point as main calls it: a usage error is what is wrong and a
+// pointer to the help, and the help fits a terminal of 80 columns.
+TEST(PlayCommand, UsageErrorsPointAtTheHelp) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{}, "MUSIC-FILE is required"},
+        {{"--loud", "tune.txt"}, "The following argument was not expected: --loud"},
+        {{"--rate", "44100", "tune.txt"}, "--rate requires --output"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.begin(), "pctune-play");
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(play::run_command(arguments, out, err), 2);
+        EXPECT_EQ(err.str(), std::string("pctune-play: ") + c.says + "\nTry 'pctune-play --help'.\n");
+        EXPECT_EQ(out.str(), "");
+    }
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(play::run_command({"pctune-play", "--help"}, out, err), 0);
+    EXPECT_TRUE(fits_80_columns(out.str())) << out.str();
+    EXPECT_EQ(err.str(), "");
 }
 
 TEST(PlayCommand, HelpAndVersion) {

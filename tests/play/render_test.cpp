@@ -6,8 +6,8 @@
 #include <numbers>
 #include <vector>
 
-#include "play/tune_run.h"
 #include "support/tone_segments.h"
+#include "tune/tune_run.h"
 #include "tune_files.h"
 
 namespace {
@@ -16,12 +16,12 @@ constexpr double amplitude = 8000;
 constexpr double timer_hz = 1193180;
 constexpr double clocks_per_tick = 65536;
 
-std::vector<std::int16_t> rendered(const std::string& content, int rate, play::TuneOutcome* outcome = nullptr) {
+std::vector<std::int16_t> rendered(const std::string& content, int rate, tune::TuneOutcome* outcome = nullptr) {
     TuneFile file(content);
     MemorySink sink;
     play::SoundRender render(rate, sink);
-    play::TuneRun run(file.path(), &render);
-    play::TuneOutcome end = run.run();
+    tune::TuneRun run(file.path(), &render);
+    tune::TuneOutcome end = run.run();
     render.finish(end.end_clocks);
     if (outcome != nullptr) *outcome = end;
     EXPECT_EQ(static_cast<std::int64_t>(sink.samples().size()), play::SoundRender::total_samples(rate, end.end_clocks));

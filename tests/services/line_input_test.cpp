@@ -402,7 +402,7 @@ TEST_F(LineInputTest, BreakAfterAFullRow) {
 
 TEST_F(LineInputTest, KeysTypedBeforeThePromptAreActedOnInOrder) {
     type_ahead(typed("xy") + left + typed("z"));
-    console.print_text("listing", true);
+    console.print_line("listing");
     EXPECT_EQ(read(), "xz");
     EXPECT_EQ(pc.row_text(2), "> xz");
 }

@@ -25,7 +25,7 @@ struct StatusScreen {
     static constexpr char mark = '#';
 
     explicit StatusScreen(vm::VirtualMachineOptions options = {})
-        : pc(options), console(pc.machine()), speaker(pc.ports) {
+        : pc(options), console(pc.machine()), ports(pc.ports) {
         sound::fill_note_table(notes);
         console.clear_screen();
         for (int row = 1; row < pc.screen.rows(); ++row) {
@@ -37,13 +37,13 @@ struct StatusScreen {
     // with the cursor at the start of a row.
     void draw(std::int16_t divisor, int row) {
         if (divisor == 0 || divisor == 1) {
-            speaker.speaker_off();
+            ports.speaker_off();
         } else {
-            speaker.speaker_prepare();
-            speaker.speaker_tone(divisor);
+            ports.speaker_prepare();
+            ports.speaker_tone(divisor);
         }
         console.set_cursor(row, 1);
-        sound::draw_status(console, speaker, notes, divisor);
+        sound::draw_status(console, ports, notes, divisor);
     }
 
     // What a row holds: the text written, then the marks left over.
@@ -58,7 +58,7 @@ struct StatusScreen {
 
     vm::VirtualMachine pc;
     services::Console console;
-    sound::SpeakerPorts speaker;
+    sound::SpeakerPorts ports;
     sound::NoteTable notes;
 };
 
@@ -121,7 +121,7 @@ TEST(StatusDisplay, AtTheBottomTheScreenScrollsOnceAndTheRowsStay) {
         const int scrolled = first - 22;
         EXPECT_EQ(screen.console.state().row, 22) << first;
         for (int again = 0; again < 3; ++again) {
-            sound::draw_status(screen.console, screen.speaker, screen.notes, 1355);
+            sound::draw_status(screen.console, screen.ports, screen.notes, 1355);
         }
         EXPECT_EQ(screen.console.state().row, 22) << first;
         EXPECT_EQ(screen.pc.row_cells(5 - scrolled).substr(0, 6), "marker") << first << ": scrolled once only";
@@ -137,7 +137,7 @@ TEST(StatusDisplay, AtTheBottomTheScreenScrollsOnceAndTheRowsStay) {
 TEST(StatusDisplay, OnFortyColumnsTheRowsFitTheirRows) {
     StatusScreen screen({.columns = 40});
     for (std::int16_t divisor : {1355, 37, 1355}) screen.draw(divisor, 10);
-    for (int again = 0; again < 3; ++again) sound::draw_status(screen.console, screen.speaker, screen.notes, 37);
+    for (int again = 0; again < 3; ++again) sound::draw_status(screen.console, screen.ports, screen.notes, 37);
     EXPECT_EQ(screen.console.state().row, 10);
     EXPECT_EQ(screen.rows(9, 5),
               (std::vector<std::string>{screen.written(""), "Частота волны: 32248 Гц." + blanks(16),
@@ -160,12 +160,12 @@ TEST(StatusDisplay, RedirectedOutputGetsTheRowsInTurn) {
         pc.streams.redirect_output();
         services::Console console(pc.machine());
         console.clear_screen();
-        sound::SpeakerPorts speaker(pc.ports);
+        sound::SpeakerPorts ports(pc.ports);
         sound::NoteTable notes;
         sound::fill_note_table(notes);
-        speaker.speaker_prepare();
-        speaker.speaker_tone(1355);
-        for (int draw = 0; draw < 3; ++draw) sound::draw_status(console, speaker, notes, 1355);
+        ports.speaker_prepare();
+        ports.speaker_tone(1355);
+        for (int draw = 0; draw < 3; ++draw) sound::draw_status(console, ports, notes, 1355);
         const std::string rows = "Частота волны: 881 Гц." + blanks(40) + "\r\nНота: \"ля\".  \r\nНомер октавы: 3.";
         EXPECT_EQ(pc.streams.output(), machine::utf8_to_cp866(rows + c.between_draws + rows + c.between_draws + rows))
             << c.columns << " columns";

@@ -67,14 +67,9 @@ public:
     // Without a terminal: the screen is only memory and no key ever comes.
     AssembledHostMachine(machine::HeldDirectory drive, std::unique_ptr<SignalWatch> signals,
                          std::unique_ptr<SoundOutput> sound)
-        : signals_(std::move(signals)),
-          drive_events_(*signals_),
-          idle_(clock_, *signals_),
-          streams_(*signals_, idle_),
-          sound_(start_sound(std::move(sound))),
-          ports_(idle_, sound_.get()),
-          screen_(std::make_unique<machine::CellScreen>(detached_columns, detached_rows)),
-          keyboard_(std::make_unique<machine::NoKeyboard>()) {
+        : AssembledHostMachine(std::move(signals), std::move(sound)) {
+        screen_ = std::make_unique<machine::CellScreen>(detached_columns, detached_rows);
+        keyboard_ = std::make_unique<machine::NoKeyboard>();
         dos_.emplace(std::move(drive), *keyboard_, drive_events_);
         idle_.on_rest([this] { streams_.flush_output(); });
         idle_.on_input([] { return 0; });
@@ -83,13 +78,8 @@ public:
 
     AssembledHostMachine(machine::HeldDirectory drive, std::unique_ptr<SignalWatch> signals,
                          std::unique_ptr<SoundOutput> sound, std::unique_ptr<Terminal> terminal, TerminalSize size)
-        : signals_(std::move(signals)),
-          drive_events_(*signals_),
-          idle_(clock_, *signals_),
-          streams_(*signals_, idle_),
-          sound_(start_sound(std::move(sound))),
-          ports_(idle_, sound_.get()),
-          terminal_(std::move(terminal)) {
+        : AssembledHostMachine(std::move(signals), std::move(sound)) {
+        terminal_ = std::move(terminal);
         auto screen = std::make_unique<TerminalScreen>(*terminal_, size.columns, size.rows);
         terminal_screen_ = screen.get();
         streams_.show_while_waiting(terminal_screen_);
@@ -129,6 +119,16 @@ public:
     machine::Machine machine() override { return {*screen_, *keyboard_, streams_, ports_, *dos_}; }
 
 private:
+    // What both builds share: the signals, the waiting, the streams, the
+    // sound and the ports; each adds its screen, keyboard and drive.
+    AssembledHostMachine(std::unique_ptr<SignalWatch> signals, std::unique_ptr<SoundOutput> sound)
+        : signals_(std::move(signals)),
+          drive_events_(*signals_),
+          idle_(clock_, *signals_),
+          streams_(*signals_, idle_),
+          sound_(start_sound(std::move(sound))),
+          ports_(idle_, sound_.get()) {}
+
     // The sound starts at the next tick, so that the ticks fall on known
     // samples of it.
     std::unique_ptr<SpeakerSound> start_sound(std::unique_ptr<SoundOutput> output) {

@@ -24,7 +24,9 @@ VirtualMachine::VirtualMachine(VirtualMachineOptions options)
       clock(options.start_clocks, options.poll_step_clocks, options.time_limit_clocks),
       screen(options.columns, options.rows),
       keyboard(clock),
-      ports(clock, options.speaker_present, options.initial_control),
+      ports(
+          clock,
+          {.speaker_present = options.speaker_present, .initial_control = options.initial_control, .log_writes = true}),
       dos(drive_directory_, keyboard) {}
 
 VirtualMachine::~VirtualMachine() {

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "machine/cell_screen.h"
+#include "machine/clocked_ports.h"
 #include "machine/drive/drive_c.h"
 #include "machine/machine.h"
 #include "machine/virtual/virtual_clock.h"
 #include "machine/virtual/virtual_keyboard.h"
-#include "machine/virtual/virtual_ports.h"
 #include "machine/virtual/virtual_streams.h"
 
 namespace vm {
@@ -53,7 +53,7 @@ public:
     machine::CellScreen screen;
     VirtualKeyboard keyboard;
     VirtualStreams streams;
-    VirtualPorts ports;
+    machine::ClockedPorts ports;  // every write logged
     machine::DriveC dos;
 };
 

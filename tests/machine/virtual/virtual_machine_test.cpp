@@ -12,7 +12,7 @@ TEST(VirtualMachine, TimeMovesOneStepPerPoll) {
     pc.ports.out(0x61, 3);
     pc.ports.in(0x61);
     EXPECT_EQ(pc.clock.now(), 120u) << "port accesses take no time";
-    EXPECT_EQ(pc.ports.writes().back(), (vm::PortWrite{120, 0x61, 3}));
+    EXPECT_EQ(pc.ports.writes().back(), (machine::PortWrite{120, 0x61, 3}));
 }
 
 TEST(VirtualMachine, KeysDueAtATickWaitForIt) {

@@ -1,41 +1,26 @@
-#include "play/tick_ports.h"
+#include "tune/tick_clock.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "play/tune_run.h"
-#include "tune_files.h"
+#include "support/speaker_record.h"
+#include "support/tune_file.h"
+#include "tune/tune_run.h"
 
 namespace {
 
-struct Heard {
-    std::uint64_t at;
-    bool sounding;
-    std::uint32_t divisor;
-    friend bool operator==(const Heard&, const Heard&) = default;
-};
-
-class RecordingListener : public play::SpeakerListener {
-public:
-    void speaker_changed(std::uint64_t at, machine::SpeakerSignal signal) override {
-        changes.push_back({at, signal.sounding, signal.divisor});
-    }
-    void time_reached(std::uint64_t now) override { times.push_back(now); }
-
-    std::vector<Heard> changes;
-    std::vector<std::uint64_t> times;
-};
+using Heard = SpeakerRecord::Change;
 
 constexpr std::uint64_t tick = 65536;
 
 // Token k sounds from tick k on, the first one whole; equal divisors in a
 // row are one tone; the clock moves a tick at a time and only when the
 // player waits, never through idle polls.
-TEST(TickPorts, TokenKSoundsFromTickKAndTheClockJumpsFromTickToTick) {
+TEST(TickClock, TokenKSoundsFromTickKAndTheClockJumpsFromTickToTick) {
     TuneFile file(dos_lines({"var:", "A=1355", "P=0", "music:", "A,A,P", "2000,677,1"}));
-    RecordingListener listener;
-    play::TuneOutcome outcome = play::TuneRun(file.path(), &listener).run();
+    SpeakerRecord listener;
+    tune::TuneOutcome outcome = tune::TuneRun(file.path(), &listener).run();
     ASSERT_TRUE(outcome.played());
     EXPECT_EQ(outcome.ticks, 6u);
     EXPECT_EQ(outcome.end_clocks, 6 * tick);
@@ -47,8 +32,9 @@ TEST(TickPorts, TokenKSoundsFromTickKAndTheClockJumpsFromTickToTick) {
     EXPECT_EQ(listener.times, (std::vector<std::uint64_t>{tick, 2 * tick, 3 * tick, 4 * tick, 5 * tick, 6 * tick}));
 }
 
-TEST(TickPorts, AReadAfterAWriteIsNoWait) {
-    play::TickPorts ports(nullptr);
+TEST(TickClock, AReadAfterAWriteIsNoWait) {
+    tune::TickClock clock(nullptr);
+    machine::ClockedPorts ports(clock, {});
     EXPECT_EQ(ports.tick_byte(), 0) << "the first read is no wait";
     EXPECT_EQ(ports.tick_byte(), 1);
     ports.in(machine::system_control_port);

@@ -1,15 +1,15 @@
-#include "play/tune_run.h"
+#include "tune/tune_run.h"
 
 #include "music/music_file.h"
 #include "services/checked_arithmetic.h"
 #include "services/dos_text.h"
 #include "sound/player.h"
 
-namespace play {
+namespace tune {
 
 using services::operator""_cp866;
 
-TuneRun::TuneRun(const std::filesystem::path& music_file, SpeakerListener* listener)
+TuneRun::TuneRun(const std::filesystem::path& music_file, machine::SpeakerListener* listener)
     : pc_(music_file, listener), state_(pc_.machine(), pc_.ports()) {
     sound::fill_note_table(state_.notes);
 }
@@ -27,12 +27,12 @@ TuneOutcome TuneRun::run() {
         outcome.music_start = state_.files.lines_read(music::music_channel);
         for (const music::Variable& variable : state_.variables.entries)
             outcome.variable_names.push_back(variable.name);
-        sound::PlayOutcome played = sound::play_music_file(state_.player());
+        sound::PlayOutcome played = sound::play_music_file(state_);
         finish(outcome, played == sound::PlayOutcome::BadCommand ? TuneEnd::BadCommand : TuneEnd::Played);
     } catch (const services::Failure& failure) {
         services::establish_float_environment();
         outcome.failure = failure.number();
-        state_.console.print_text("Ошибка в программе."_cp866, true);
+        state_.console.print_line("Ошибка в программе."_cp866);
         finish(outcome, TuneEnd::Failure);
     }
     return outcome;
@@ -41,7 +41,7 @@ TuneOutcome TuneRun::run() {
 void TuneRun::finish(TuneOutcome& outcome, TuneEnd end) {
     // However the program ends, it leaves the speaker off and the file
     // closed.
-    state_.speaker.speaker_off();
+    state_.ports.speaker_off();
     pc_.ports().silence();
     outcome.end = end;
     outcome.line = state_.files.lines_read(music::music_channel);
@@ -55,4 +55,4 @@ void TuneRun::finish(TuneOutcome& outcome, TuneEnd end) {
     outcome.end_clocks = pc_.ports().now();
 }
 
-}  // namespace play
+}  // namespace tune

@@ -1,9 +1,10 @@
-#include "play/play_machine.h"
+#include "tune/play_machine.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <system_error>
 
-namespace play {
+namespace tune {
 
 void MessageStreams::write_output(std::string_view bytes) {
     tail_.append(bytes);
@@ -25,12 +26,29 @@ std::string MessageStreams::last_message() const {
     return {};
 }
 
-TuneDirectory::TuneDirectory(const std::filesystem::path& music_file) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pctune-play-XXXXXX").string();
+namespace {
+
+std::filesystem::path private_directory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "pctune-tune-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot make a temporary directory: " + std::system_category().message(errno));
     }
-    path_ = pattern;
+    return pattern;
+}
+
+}  // namespace
+
+TuneDirectory TuneDirectory::holding(std::string_view music_bytes) {
+    TuneDirectory directory;
+    directory.path_ = private_directory();
+    std::ofstream file(directory.path_ / dos_name, std::ios::binary);
+    file.write(music_bytes.data(), static_cast<std::streamsize>(music_bytes.size()));
+    file.close();
+    if (!file) throw std::runtime_error("cannot write a temporary music file");
+    return directory;
+}
+
+TuneDirectory::TuneDirectory(const std::filesystem::path& music_file) : path_(private_directory()) {
     std::error_code error;
     std::filesystem::create_symlink(std::filesystem::absolute(music_file), path_ / dos_name, error);
     if (error) {
@@ -40,11 +58,15 @@ TuneDirectory::TuneDirectory(const std::filesystem::path& music_file) {
 }
 
 TuneDirectory::~TuneDirectory() {
+    if (path_.empty()) return;
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
 }
 
-PlayMachine::PlayMachine(const std::filesystem::path& music_file, SpeakerListener* listener)
-    : directory_(music_file), ports_(listener), drive_(directory_.path(), keyboard_) {}
+PlayMachine::PlayMachine(const std::filesystem::path& music_file, machine::SpeakerListener* listener)
+    : directory_(music_file),
+      clock_(listener),
+      ports_(clock_, {.speaker_present = true, .listener = listener}),
+      drive_(directory_.path(), keyboard_) {}
 
-}  // namespace play
+}  // namespace tune

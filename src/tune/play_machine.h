@@ -8,14 +8,16 @@
 #include <string_view>
 
 #include "machine/cell_screen.h"
+#include "machine/clocked_ports.h"
 #include "machine/drive/drive_c.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"
 #include "machine/no_keyboard.h"
+#include "machine/speaker_listener.h"
 #include "machine/standard_streams.h"
-#include "play/tick_ports.h"
+#include "tune/tick_clock.h"
 
-namespace play {
+namespace tune {
 
 // Standard output as a file: the program's messages, of which the last
 // few hundred bytes are kept to say how a run ended.
@@ -44,6 +46,9 @@ public:
 
     // Throws std::runtime_error when the directory cannot be made.
     explicit TuneDirectory(const std::filesystem::path& music_file);
+    // TUNE.TXT holds these bytes: a music file made in memory.
+    static TuneDirectory holding(std::string_view music_bytes);
+    TuneDirectory(TuneDirectory&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
     ~TuneDirectory();
     TuneDirectory(const TuneDirectory&) = delete;
     TuneDirectory& operator=(const TuneDirectory&) = delete;
@@ -51,6 +56,8 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
 private:
+    TuneDirectory() = default;
+
     std::filesystem::path path_;
 };
 
@@ -58,10 +65,10 @@ private:
 // on virtual time heard by the listener, the music file on drive C:.
 class PlayMachine {
 public:
-    PlayMachine(const std::filesystem::path& music_file, SpeakerListener* listener);
+    PlayMachine(const std::filesystem::path& music_file, machine::SpeakerListener* listener);
 
     machine::Machine machine() { return {screen_, keyboard_, streams_, ports_, drive_}; }
-    TickPorts& ports() { return ports_; }
+    machine::ClockedPorts& ports() { return ports_; }
     const MessageStreams& streams() const { return streams_; }
 
 private:
@@ -69,8 +76,9 @@ private:
     machine::CellScreen screen_{80, 25};
     machine::NoKeyboard keyboard_;  // no key ever comes: a tune plays to its end
     MessageStreams streams_;
-    TickPorts ports_;
+    TickClock clock_;
+    machine::ClockedPorts ports_;
     machine::DriveC drive_;
 };
 
-}  // namespace play
+}  // namespace tune

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "flow/program_state.h"
-#include "play/play_machine.h"
 #include "services/failure.h"
 #include "sound/note_table.h"
+#include "sound/program_state.h"
+#include "tune/play_machine.h"
 
-namespace play {
+namespace tune {
 
 enum class TuneEnd {
     Played,       // to the end of the file
@@ -41,7 +41,7 @@ struct TuneOutcome {
 // as the program leaves it.
 class TuneRun {
 public:
-    TuneRun(const std::filesystem::path& music_file, SpeakerListener* listener);
+    TuneRun(const std::filesystem::path& music_file, machine::SpeakerListener* listener);
 
     TuneOutcome run();
 
@@ -53,7 +53,7 @@ private:
     void finish(TuneOutcome& outcome, TuneEnd end);
 
     PlayMachine pc_;
-    flow::ProgramState state_;
+    sound::ProgramState state_;
 };
 
-}  // namespace play
+}  // namespace tune

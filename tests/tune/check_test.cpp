@@ -1,4 +1,4 @@
-#include "play/diagnosis.h"
+#include "tune/diagnosis.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include "flow/program.h"
 #include "machine/utf8.h"
 #include "machine/virtual/virtual_machine.h"
-#include "play/tune_run.h"
-#include "tune_files.h"
+#include "support/tune_file.h"
+#include "tune/tune_run.h"
 
 namespace {
 
@@ -94,9 +94,9 @@ TEST(Check, EveryRuleTheProgramEnforcesIsPlacedAndNamed) {
     for (const BrokenFile& c : cases) {
         SCOPED_TRACE(c.what);
         TuneFile file(c.content);
-        play::TuneOutcome outcome = play::TuneRun(file.path(), nullptr).run();
+        tune::TuneOutcome outcome = tune::TuneRun(file.path(), nullptr).run();
         ASSERT_FALSE(outcome.played());
-        play::Diagnosis diagnosis = play::diagnose(outcome, file.path());
+        tune::Diagnosis diagnosis = tune::diagnose(outcome, file.path());
         EXPECT_EQ(diagnosis.line, c.line);
         EXPECT_EQ(diagnosis.column, c.column);
         EXPECT_NE(diagnosis.what.find(c.says), std::string::npos) << diagnosis.what;
@@ -104,7 +104,7 @@ TEST(Check, EveryRuleTheProgramEnforcesIsPlacedAndNamed) {
         // The last status row has no line end of its own, so the message
         // may follow it on the same line.
         EXPECT_TRUE(dialogue_last_message(c.content).ends_with(c.message)) << "the program itself says so";
-        EXPECT_EQ(play::diagnosis_line("T.TXT", diagnosis, outcome),
+        EXPECT_EQ(tune::diagnosis_line("T.TXT", diagnosis, outcome),
                   "T.TXT:" + std::to_string(c.line) + ":" + std::to_string(c.column) + ": " + diagnosis.what +
                       " (pctune: «" + c.message + "»)");
     }
@@ -122,7 +122,7 @@ TEST(Check, FilesTheProgramPlaysAreAccepted) {
     for (const std::string& content : cases) {
         SCOPED_TRACE(content.substr(0, 40));
         TuneFile file(content);
-        play::TuneOutcome outcome = play::TuneRun(file.path(), nullptr).run();
+        tune::TuneOutcome outcome = tune::TuneRun(file.path(), nullptr).run();
         EXPECT_TRUE(outcome.played()) << machine::cp866_to_utf8(outcome.message);
         EXPECT_EQ(dialogue_last_message(content), "Имя музыкального файла (<Enter> - выход)>");
     }

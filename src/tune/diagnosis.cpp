@@ -1,4 +1,4 @@
-#include "play/diagnosis.h"
+#include "tune/diagnosis.h"
 
 #include <algorithm>
 #include <optional>
@@ -10,7 +10,7 @@
 #include "music/variable_line.h"
 #include "services/text_operations.h"
 
-namespace play {
+namespace tune {
 
 namespace {
 
@@ -33,9 +33,10 @@ ReadBack read_back(const std::filesystem::path& music_file, std::uint32_t line, 
         for (std::uint32_t number = 1; number <= line; ++number) {
             if (files.at_end_of_file(music::music_channel) != 0) break;
             std::string text = files.read_file_line(music::music_channel);
-            if (number == line) {
-                back.text = std::move(text);
-            } else if (music_start > 0 && number > music_start) {
+            // A music line before the one the run ended on counts its
+            // tokens; any other is kept, so that a file ending early leaves
+            // its last line.
+            if (number != line && music_start > 0 && number > music_start) {
                 music::TokenList tokens;
                 if (music::split_music_line(text, tokens)) back.tokens_before += tokens.tokens.size();
             } else {
@@ -164,14 +165,14 @@ Diagnosis token_problem(const TuneOutcome& outcome, std::string_view line, std::
                         std::string_view token) {
     std::size_t column = token_column(line, index);
     if (token.empty()) return {number, column, "an empty token: nothing but spaces between two commas"};
-    int code = services::first_code(token);
-    if (code >= '0' && code <= '9') {
+    music::TokenKind kind = music::token_kind(token);
+    if (kind == music::TokenKind::Number) {
         FailureNumber failure = outcome.failure.value_or(FailureNumber::Overflow);
         if (failure == FailureNumber::Overflow)
             return {number, column, "the number " + in_quotes(token) + " is outside -32768..32767"};
         return {number, column, "the number " + in_quotes(token) + " cannot be read: " + failure_words(failure)};
     }
-    if (music::is_latin_letter(code)) {
+    if (kind == music::TokenKind::Name) {
         std::string what = "no variable is named " + in_quotes(token);
         std::string lower = services::to_lower(token);
         for (const std::string& name : outcome.variable_names) {
@@ -218,4 +219,4 @@ std::string diagnosis_line(std::string_view file_label, const Diagnosis& diagnos
     return line;
 }
 
-}  // namespace play
+}  // namespace tune

@@ -9,31 +9,27 @@
 #include "services/console.h"
 #include "services/text_file_input.h"
 #include "sound/note_table.h"
-#include "sound/player.h"
 #include "sound/speaker_ports.h"
 
-namespace flow {
+namespace sound {
 
 // What the program keeps for the whole run, built over a machine: the
-// console, the speaker, the channel table and the three tables. The
-// dialogue owns one; pctune-play owns one to run a tune as the dialogue
-// would.
+// console, the speaker, the channel table and the three tables, which the
+// player works on. The dialogue owns one; a tune run without the dialogue
+// owns one to run it as the dialogue would.
 struct ProgramState {
     // The speaker on ports of its own, where the caller listens to them.
-    ProgramState(machine::Machine machine, machine::IoPorts& ports)
-        : console(machine), speaker(ports), files(machine.dos) {}
+    ProgramState(machine::Machine machine, machine::IoPorts& speaker_io)
+        : console(machine), ports(speaker_io), files(machine.dos) {}
     explicit ProgramState(machine::Machine machine) : ProgramState(machine, machine.ports) {}
 
-    // What the player works on.
-    sound::PlayerContext player() { return {console, files, speaker, notes, variables, tokens, current_divisor}; }
-
     services::Console console;
-    sound::SpeakerPorts speaker;
+    SpeakerPorts ports;
     services::TextFileInput files;
-    sound::NoteTable notes;
+    NoteTable notes;
     music::VariableTable variables;
     music::TokenList tokens;
     std::int16_t current_divisor = 0;
 };
 
-}  // namespace flow
+}  // namespace sound

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "play/tune_run.h"
+#include "tune/tune_run.h"
 
-namespace play {
+namespace tune {
 
 // Where a music file went wrong and what is wrong there, in words a user
 // can act on.
@@ -25,4 +25,4 @@ Diagnosis diagnose(const TuneOutcome& outcome, const std::filesystem::path& musi
 // "FILE:LINE:COLUMN: what is wrong (pctune: «message»)".
 std::string diagnosis_line(std::string_view file_label, const Diagnosis& diagnosis, const TuneOutcome& outcome);
 
-}  // namespace play
+}  // namespace tune
