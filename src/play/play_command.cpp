@@ -15,12 +15,13 @@
 #include "machine/host/alsa_output.h"
 #include "machine/host/signal_watch.h"
 #include "play/diagnosis.h"
+#include "play/output_signals.h"
+#include "play/output_target.h"
 #include "play/progress_line.h"
-#include "play/sound_file_sink.h"
+#include "play/sound_output.h"
 #include "play/sound_render.h"
 #include "play/speaker_sink.h"
 #include "play/tune_run.h"
-#include "play/wav_stream_sink.h"
 
 namespace play {
 
@@ -63,7 +64,7 @@ public:
         on_ = signal.sounding;
     }
     void time_reached(std::uint64_t now) override {
-        signals_.act();
+        act_on_signals(signals_);
         if (render_ != nullptr) render_->time_reached(now);
         if (progress_ != nullptr && run_ != nullptr) {
             progress_->show(now, status_phrase(run_->notes(), run_->current_divisor(), on_));
@@ -127,27 +128,15 @@ TuneOutcome render_into(const PlayOptions& options, host::SignalWatch& signals, 
     return outcome;
 }
 
-int write_sound(const PlayOptions& options, host::SignalWatch& signals, const TuneOutcome& first) {
-    if (options.output == "-") {
-        if (::isatty(STDOUT_FILENO)) {
-            say("will not write sound to a terminal; redirect standard output or pipe it to a player");
-            return 2;
-        }
-        std::int64_t total_samples = SoundRender::total_samples(options.sample_rate, first.end_clocks);
-        WavStreamSink sink(STDOUT_FILENO, options.sample_rate, total_samples, [&] { signals.act(); });
-        TuneOutcome outcome = render_into(options, signals, sink);
-        sink.finish();
-        return report(options, outcome);
-    }
-    std::optional<int> format = sound_format_for(options.output, options.sample_rate);
-    if (!format) {
-        say("cannot tell a sound format at " + std::to_string(options.sample_rate) + " Hz from the name " +
-            options.output + "; the extensions known are " + known_sound_extensions());
-        return 2;
-    }
-    SoundFileSink sink(options.output, options.sample_rate, *format);
-    TuneOutcome outcome = render_into(options, signals, sink);
-    sink.commit();
+int write_sound(const PlayOptions& options, const OutputTarget& target, host::SignalWatch& signals,
+                const TuneOutcome& first) {
+    // Nothing sounded: nothing to write, and a file there stays as it was.
+    if (!first.played() && first.ticks == 0) return report(options, first);
+    std::unique_ptr<SoundOutput> sink = open_sound_output(
+        target, options.sample_rate, SoundRender::total_samples(options.sample_rate, first.end_clocks),
+        [&] { act_on_signals(signals); });
+    TuneOutcome outcome = render_into(options, signals, *sink);
+    sink->commit();
     return report(options, outcome);
 }
 
@@ -182,20 +171,27 @@ int run_play_command(const PlayOptions& options) {
     std::optional<ProgressLine> progress;
     PlayActions actions;
     host::SignalWatch signals;
+    OutputSignals output_signals;
     signals.set_actions(&actions);
     try {
+        std::optional<OutputTarget> target;
+        if (!options.output.empty())
+            target = find_output_target(options.output, options.music_file, options.sample_rate);
         // A first run without sound says how long the tune is and where it
         // stops, before anything is sounded or written.
         RunListener quiet(signals, nullptr);
         TuneOutcome first = run_tune(options.music_file, quiet);
         if (options.check) return report(options, first);
-        if (!options.output.empty()) return write_sound(options, signals, first);
+        if (target) return write_sound(options, *target, signals, first);
         if (progress_wanted) progress.emplace(stderr, first.end_clocks);
         actions.set_progress(progress ? &*progress : nullptr);
         return play_sound(options, signals, progress ? &*progress : nullptr);
     } catch (const Terminated& terminated) {
         if (progress) progress->clear();
         return machine::signal_exit_status(terminated.signal_number);
+    } catch (const OutputRefused& refused) {
+        say(refused.what());
+        return refused.status();
     } catch (const std::runtime_error& error) {
         if (progress) progress->clear();
         say(error.what());

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "play/output_target.h"
 #include "play/version.h"
 
 namespace play {
@@ -21,7 +22,8 @@ ParsedOptions parse_play_options(int argc, const char* const* argv) {
     CLI::Option* output = app.add_option("-o,--output", options.output,
                                          "Write the sound to FILE instead of playing it; the format follows the "
                                          "extension (.wav, .flac, .ogg, ...); - writes WAV to standard output")
-                              ->type_name("FILE");
+                              ->type_name("FILE")
+                              ->check(CLI::Validator(empty_output_problem, ""));
     app.add_option("--rate", options.sample_rate,
                    "Sample rate of the written sound (default " + std::to_string(machine::default_sample_rate) + ")")
         ->type_name("HZ")
