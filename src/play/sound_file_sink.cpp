@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sndfile.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,12 +24,21 @@ std::string lower_extension(const std::filesystem::path& file) {
     return extension;
 }
 
+// Whether the library opens such a sound for writing onto a descriptor,
+// as the sinks do: some formats it names it cannot write after all (no
+// encoder, or only by a file's name), which only trying tells.
 bool writable(int format, int sample_rate) {
     SF_INFO info{};
     info.samplerate = sample_rate;
     info.channels = 1;
     info.format = format;
-    return sf_format_check(&info) != 0;
+    if (sf_format_check(&info) == 0) return false;
+    int fd = ::memfd_create("pctune-play-format", MFD_CLOEXEC);
+    if (fd < 0) return true;  // cannot try: the open will tell
+    SNDFILE* file = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
+    if (file != nullptr) sf_close(file);
+    ::close(fd);
+    return file != nullptr;
 }
 
 struct Named {
