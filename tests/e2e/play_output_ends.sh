@@ -64,7 +64,8 @@ temporary_made() { compgen -G '.long.wav.??????' > /dev/null; }
 held_up() {
     local where
     where=$(cat "/proc/$pid/wchan" 2>/dev/null)
-    [[ $where == pipe_write ]] && return 0
+    # pipe_write, anon_pipe_write...: the kernel's names vary.
+    [[ $where == *pipe* ]] && return 0
     [[ -z $where || $where == 0 ]] && sleep 0.5
 }
 

@@ -217,6 +217,20 @@ TEST(PlayCommand, StandardOutputTakesAStreamedWavThroughAPipe) {
         << "the header's length is right";
 }
 
+// The sound goes out in large blocks: a tune of many of them, at a rate
+// whose ticks end inside samples, comes out whole and in order, into a
+// file and onto standard output alike.
+TEST(PlayCommand, ALongTuneComesOutWholeThroughEveryBlock) {
+    const std::string tune = slurp(fs::path(PCTUNE_TUNES_DIR) / "elka.txt");
+    Workspace space(tune);
+    std::vector<std::int16_t> expected = expected_samples(tune, 44100);
+    ASSERT_GT(expected.size(), 10u * 32768u);
+    ASSERT_EQ(run_play(space.work(), "-o long.wav --rate 44100 tune.txt").status, 0);
+    EXPECT_EQ(read_sound(space.work() / "long.wav").samples, expected);
+    ASSERT_EQ(run_play(space.work(), "-o - --rate 44100 tune.txt", "| cat > piped.wav").status, 0);
+    EXPECT_EQ(read_sound(space.work() / "piped.wav").samples, expected);
+}
+
 TEST(PlayCommand, ATuneThePlayerStopsOnIsWrittenUpToThereAndStatusOne) {
     Workspace space(broken_tune);
     Result result = run_play(space.work(), "-o out.wav tune.txt");
