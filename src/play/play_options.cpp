@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "play/output_target.h"
 #include "tune/command_line.h"
 
 namespace play {
@@ -18,7 +19,8 @@ ParsedOptions parse_play_options(const std::vector<std::string>& arguments, std:
     CLI::Option* output = app.add_option("-o,--output", options.output,
                                          "write the sound to FILE instead of playing it; the format follows the "
                                          "extension (.wav, .flac, .ogg, ...); - writes WAV to standard output")
-                              ->type_name("FILE");
+                              ->type_name("FILE")
+                              ->check(CLI::Validator(empty_output_problem, ""));
     app.add_option("--rate", options.sample_rate,
                    "sample rate of the written sound (default " + std::to_string(machine::default_sample_rate) + ")")
         ->type_name("HZ")
