@@ -12,7 +12,6 @@
 #include <string>
 
 #include "machine/exit_status.h"
-#include "machine/host/alsa_output.h"
 #include "machine/host/signal_watch.h"
 #include "play/diagnosis.h"
 #include "play/progress_line.h"
@@ -152,25 +151,27 @@ int write_sound(const PlayOptions& options, host::SignalWatch& signals, const Tu
 }
 
 int play_sound(const PlayOptions& options, host::SignalWatch& signals, ProgressLine* progress) {
-    std::unique_ptr<host::AlsaOutput> output = host::AlsaOutput::open("default");
-    if (!output) {
-        say("cannot open the sound device (ALSA's default); to save the sound instead, use -o FILE");
+    std::string problem;
+    std::unique_ptr<SpeakerSink> sink =
+        SpeakerSink::open(options.device.empty() ? "default" : options.device, signals, problem);
+    if (!sink) {
+        say(problem);
         return 1;
     }
-    SpeakerSink sink(std::move(output), signals);
-    SoundRender render(host::SpeakerSynth::sample_rate, sink);
+    SoundRender render(host::SpeakerSynth::sample_rate, *sink);
     RunListener listener(signals, &render);
     TuneOutcome outcome;
     try {
         outcome = run_tune(options.music_file, listener, progress);
     } catch (const Terminated&) {
         // Stopped in the middle of a tone: the sound still ends at rest.
+        sink->begin_stop();
         render.silence_now();
-        sink.drain();
+        sink->stop();
         throw;
     }
     render.finish(outcome.end_clocks);
-    sink.drain();
+    sink->drain();
     return report(options, outcome);
 }
 
