@@ -19,7 +19,7 @@ namespace {
 constexpr host::AlsaOutput::Buffering live_buffering{500000, 125000};
 // What a signalled end waits for the device's thread: one that is busy
 // longer is stuck in its device and left behind.
-constexpr std::chrono::milliseconds stop_bound{200};
+constexpr std::chrono::milliseconds stop_bound{100};
 // How often a wait looks without an eventfd to wake it.
 constexpr std::chrono::milliseconds unwoken_look{10};
 

@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# pctune-play on devices that misbehave, each an ALSA configuration of the
+# test's own: one that keeps no time (the null device) still takes the
+# tune's length; one that never opens (the file plugin into a FIFO nobody
+# reads) is given up with a line and status 1; one that stops taking sound
+# (a reader that never reads) is ended by any signal at once with its
+# status; one whose writes fail (/dev/full) is a line and status 1. -D and
+# --device choose the device, and pctune takes the same choice from
+# PCTUNE_DEVICE.
+#
+# usage: play_device.sh PCTUNE PCTUNE_PLAY
+PCTUNE=$1
+PCTUNE_PLAY=$2
+case $0 in */*) here=${0%/*} ;; *) here=. ;; esac
+source "$here/tmux_session.sh" || exit 1
+
+# Far above what any of these takes, for a busy machine.
+end_bound_ms=5000
+tick_ms=55
+
+sound_dir=$(mktemp -d "${TMPDIR:-/tmp}/pctune-device.XXXXXX")
+reader=
+stop_reader() {
+    [[ -z "$reader" ]] || kill "$reader" 2>/dev/null
+    reader=
+}
+trap 'stop_reader; cleanup; rm -rf "$sound_dir"' EXIT
+fifo="$sound_dir/fifo"
+mkfifo "$fifo" || fail "no FIFO"
+capture="$sound_dir/capture.raw"
+# The default device writes into the FIFO; the others are named.
+cat > "$sound_dir/asound.conf" <<CONF
+pcm.!default {
+    type file
+    slave.pcm "sink"
+    file "$fifo"
+    format "raw"
+}
+pcm.captured {
+    type file
+    slave.pcm "sink"
+    file "$capture"
+    format "raw"
+}
+pcm.full {
+    type file
+    slave.pcm "sink"
+    file "/dev/full"
+    format "raw"
+}
+pcm.sink {
+    type null
+}
+CONF
+export ALSA_CONFIG_PATH="$sound_dir/asound.conf"
+
+now_ns() { date +%s%N; }
+ms_since() { echo $((($(now_ns) - $1) / 1000000)); }
+
+# 20 ticks: 1099 ms.
+printf '%s\r\n' "var:" "A=1355" "P=0" "music:" "A,A,A,A,A,P,P,2000,2000,2000" "A,A,A,A,A,P,P,2000,2000,P" \
+    > "$sound_dir/SHORT.TXT"
+short_ms=1099
+long_line=$(printf 'A,B,%.0s' {1..60})A
+{
+    printf '%s\r\n' "var:" "A=1355" "B=2000" "music:"
+    for _ in {1..200}; do printf '%s\r\n' "$long_line"; done
+} > "$sound_dir/LONG.TXT"
+
+# run_play WHAT BOUND_MS ARGUMENTS...: pctune-play run in the background
+# and waited for at most BOUND_MS; sets status, took (ms) and said (its
+# standard error).
+run_play() {
+    local what=$1 bound=$2 start player
+    shift 2
+    start=$(now_ns)
+    "$PCTUNE_PLAY" "$@" 2> "$sound_dir/err" &
+    player=$!
+    while kill -0 $player 2>/dev/null; do
+        (($(ms_since "$start") < bound)) || { kill -KILL $player; fail "$what: still running after $bound ms"; }
+        sleep 0.01
+    done
+    wait $player
+    status=$?
+    took=$(ms_since "$start")
+    said=$(cat "$sound_dir/err")
+    echo "$what: status $status after $took ms"
+}
+
+# --- A device without a clock: the tune takes its length, not less. The
+# upper side is loose, for a busy machine.
+for device in -Dsink "--device=sink" "--device captured"; do
+    # shellcheck disable=SC2086  # the option and its value, as typed
+    run_play "$device" $((short_ms + 10000)) $device "$sound_dir/SHORT.TXT"
+    ((status == 0)) || fail "$device: status $status: $said"
+    ((took >= short_ms - tick_ms)) || fail "$device: the tune of $short_ms ms ended after $took ms"
+done
+# What played is the tune's sound: its 1099 ms at 48 kHz, and its settling.
+samples=$(($(stat -c %s "$capture") / 2))
+((samples >= 52752 && samples < 52752 + 4800)) || fail "the captured device got $samples samples"
+
+# --- Devices that fail.
+run_play "a device that does not exist" $end_bound_ms -D nowhere "$sound_dir/SHORT.TXT"
+((status == 1)) || fail "no such device: status $status"
+[[ "$said" == "pctune-play: cannot open the sound device (ALSA's nowhere)"* ]] || fail "no such device: $said"
+
+run_play "writes into /dev/full" $end_bound_ms -D full "$sound_dir/LONG.TXT"
+((status == 1)) || fail "/dev/full: status $status"
+[[ "$said" == "pctune-play: the sound device (ALSA's full) failed: "* ]] || fail "/dev/full: $said"
+
+# Nobody reads the FIFO: the device never opens, and is given up after
+# about 2 s.
+run_play "a FIFO nobody reads" $((2000 + end_bound_ms)) "$sound_dir/SHORT.TXT"
+((status == 1)) || fail "FIFO without a reader: status $status"
+[[ "$said" == "pctune-play: the sound device (ALSA's default) did not open within 2 s"* ]] ||
+    fail "FIFO without a reader: $said"
+((took >= 1900)) || fail "FIFO without a reader: given up after $took ms"
+
+# --- A reader that never reads: the device's writes block for good, and
+# every signal still ends the run at once with its status.
+stuck() {
+    local pid=$1
+    if grep -qsv '^0$' /proc/"$pid"/task/*/wchan; then
+        grep -qs pipe_write /proc/"$pid"/task/*/wchan
+    else
+        sleep 2  # the kernel hides where threads wait: two seconds fill the FIFO
+    fi
+}
+for signal in INT TERM HUP; do
+    sleep 600 < "$fifo" &
+    reader=$!
+    "$PCTUNE_PLAY" "$sound_dir/LONG.TXT" 2> "$sound_dir/err" &
+    player=$!
+    deadline=$((SECONDS + E2E_TIMEOUT))
+    until stuck $player; do
+        ((SECONDS < deadline)) || { kill -KILL $player; fail "SIG$signal: the device never got stuck"; }
+        kill -0 $player 2>/dev/null || fail "SIG$signal: pctune-play ended by itself: $(cat "$sound_dir/err")"
+        sleep 0.05
+    done
+    start=$(now_ns)
+    kill -s "$signal" $player
+    while kill -0 $player 2>/dev/null; do
+        (($(ms_since "$start") < end_bound_ms)) || { kill -KILL $player; fail "SIG$signal: still running"; }
+        sleep 0.01
+    done
+    wait $player
+    status=$?
+    echo "SIG$signal with the device stuck: status $status after $(ms_since "$start") ms"
+    ((status == 128 + $(kill -l "$signal"))) || fail "SIG$signal: status $status"
+    stop_reader
+done
+
+# --- pctune takes the device from PCTUNE_DEVICE; empty, it is the default
+# (here the FIFO nobody reads: no speaker).
+speaker_found="Встроенный PC-динамик обнаружен."
+speaker_missing="Встроенный PC-динамик не обнаружен."
+for case in "captured:$speaker_found" "nowhere:$speaker_missing" ":$speaker_missing"; do
+    device=${case%%:*}
+    start_pctune 80 25 ALSA_CONFIG_PATH="$ALSA_CONFIG_PATH" PCTUNE_DEVICE="$device"
+    wait_until "the key prompt with PCTUNE_DEVICE=$device" shows_wrapped "Нажмите симольную клавишу для продолжения..." 80
+    shows_wrapped "${case#*:}" 80 || fail "PCTUNE_DEVICE=$device: not ${case#*:}"
+    to_file_prompt
+    send_keys Enter
+    expect_exit 0
+done
+echo "PASS"
