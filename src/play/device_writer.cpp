@@ -3,6 +3,8 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "machine/speaker/speaker_synth.h"
 
 namespace play {
@@ -70,6 +72,13 @@ std::string DeviceWriter::failure() {
     return failure_;
 }
 
+std::int64_t DeviceWriter::heard_frames() {
+    std::lock_guard lock(mutex_);
+    if (!anchor_) return 0;
+    auto since = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - anchor_->at).count();
+    return std::clamp<std::int64_t>(anchor_->frames + since * rate / 1000000, 0, written_);
+}
+
 DeviceWriter::Clock::time_point DeviceWriter::moment_of(std::int64_t frames) const {
     std::int64_t ahead = frames - anchor_->frames;
     // In whole seconds first, so that a long tune cannot overflow.
@@ -119,7 +128,10 @@ void DeviceWriter::run() {
         }
         block.swap(next_);
         has_next_ = false;
+        // Outside the lock, which the program takes as soon as it wakes.
+        lock.unlock();
         tell();
+        lock.lock();
         auto count = static_cast<std::int64_t>(block.size());
         if (!anchor_) anchor_ = Anchor{Clock::now(), written_};
         // Without a clock of the device's, the host's: never more than the

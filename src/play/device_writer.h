@@ -53,6 +53,10 @@ public:
     // Why the device failed, ALSA's words; the thread then writes no more.
     std::string failure();
 
+    // How many of the frames written have been heard by now, as the
+    // device's clock or, without one, the host's says.
+    std::int64_t heard_frames();
+
     // The thread's body.
     void run();
 

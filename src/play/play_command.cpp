@@ -158,6 +158,11 @@ int play_sound(const PlayOptions& options, host::SignalWatch& signals, ProgressL
         say(problem);
         return 1;
     }
+    if (progress != nullptr) {
+        // The line follows the sound heard, a long buffer after it is made.
+        progress->follow([&sink] { return sink->heard_clocks(); });
+        sink->on_wake([progress] { progress->refresh(); });
+    }
     SoundRender render(host::SpeakerSynth::sample_rate, *sink);
     RunListener listener(signals, &render);
     TuneOutcome outcome;

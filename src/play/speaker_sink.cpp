@@ -8,6 +8,8 @@
 #include "machine/host/left_behind.h"
 #include "machine/host/signals_blocked.h"
 #include "machine/host/sound_opening.h"
+#include "machine/io_ports.h"
+#include "machine/speaker/speaker_synth.h"
 
 namespace play {
 
@@ -16,12 +18,21 @@ namespace {
 // A long buffer: nothing but a signal interrupts playing, and a signal
 // drops the buffer at once. Periods of a quarter of it, as aplay takes by
 // default: each thread wakes about 8 times a second.
-constexpr host::AlsaOutput::Buffering live_buffering{500000, 125000};
+constexpr host::AlsaOutput::Buffering live_buffering{2000000, 500000};
 // What a signalled end waits for the device's thread: one that is busy
 // longer is stuck in its device and left behind.
 constexpr std::chrono::milliseconds stop_bound{100};
 // How often a wait looks without an eventfd to wake it.
 constexpr std::chrono::milliseconds unwoken_look{10};
+// How often the wake hook is called, sharing the wakes for the device
+// where they come near.
+constexpr std::chrono::milliseconds wake_interval{250};
+constexpr std::chrono::milliseconds wake_lateness{20};
+
+// The shorter of a wait (negative: none) and a bound.
+std::chrono::microseconds shorter(std::chrono::microseconds wait, std::chrono::microseconds bound) {
+    return wait.count() < 0 ? bound : std::min(wait, bound);
+}
 
 }  // namespace
 
@@ -131,10 +142,31 @@ bool SpeakerSink::wait_for_writer(bool until_done) {
             }
             wait = std::chrono::ceil<std::chrono::microseconds>(stop_deadline_ - now);
         }
-        if (writer_->event_fd() < 0)
-            wait = wait.count() < 0 ? unwoken_look : std::min<std::chrono::microseconds>(wait, unwoken_look);
+        if (writer_->event_fd() < 0) wait = shorter(wait, unwoken_look);
+        if (on_wake_ && !stopping_) {
+            wait = shorter(wait, std::chrono::ceil<std::chrono::microseconds>(
+                                     std::max(next_wake_ - Clock::now(), Clock::duration::zero())));
+        }
         signals_.wait(writer_->event_fd(), POLLIN, wait);
+        Clock::time_point now = Clock::now();
+        // Woken by the device's thread near the moment, that is the moment:
+        // the next is a little later than due, so that the device's thread
+        // (whose blocks take two intervals) wakes us first again.
+        if (on_wake_ && !stopping_ && now + wake_interval / 2 >= next_wake_) {
+            on_wake_();
+            next_wake_ = now + wake_interval + wake_lateness;
+        }
     }
+}
+
+void SpeakerSink::on_wake(std::function<void()> wake) {
+    on_wake_ = std::move(wake);
+    next_wake_ = Clock::now() + wake_interval;
+}
+
+std::uint64_t SpeakerSink::heard_clocks() {
+    return static_cast<std::uint64_t>(writer_->heard_frames()) * machine::timer_clock_hz /
+           host::SpeakerSynth::sample_rate;
 }
 
 void SpeakerSink::throw_if_failed() {

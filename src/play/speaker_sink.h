@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -35,6 +36,12 @@ public:
     // Lets what was written play out; throws as write does.
     void drain();
 
+    // The moment of the tune being heard now, in timer clocks.
+    std::uint64_t heard_clocks();
+    // Called four times a second while the program waits for the device:
+    // to redraw what is shown of the sound heard.
+    void on_wake(std::function<void()> wake);
+
     // For a run cut short: from now on nothing waits for the device more
     // than a moment; what is written is kept for stop().
     void begin_stop();
@@ -61,6 +68,8 @@ private:
     bool stopping_ = false;
     Clock::time_point stop_deadline_;
     bool given_up_ = false;  // the writer did not answer while stopping
+    std::function<void()> on_wake_;
+    Clock::time_point next_wake_;
 };
 
 }  // namespace play
