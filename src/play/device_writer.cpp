@@ -98,13 +98,12 @@ void DeviceWriter::play_out(std::unique_lock<std::mutex>& lock) {
         lock.unlock();
         std::optional<host::SoundOutput::Fill> fill = output_->fill();
         lock.lock();
-        // Most of what it holds played by the clock; the device's own drain
-        // then waits only for the rest.
-        if (fill && fill->playing && fill->delay_frames > period_frames_) {
-            if (!sleep_until(lock, fill->at + std::chrono::microseconds((fill->delay_frames - period_frames_) *
-                                                                        1000000 / rate))) {
-                return;
-            }
+        // Most of what it holds played by the clock; the device's own drain,
+        // which looks every few milliseconds, then waits only for the rest.
+        std::int64_t rest = rate / 50;
+        if (fill && fill->playing && fill->delay_frames > rest) {
+            auto playing = std::chrono::microseconds((fill->delay_frames - rest) * 1000000 / rate);
+            if (!sleep_until(lock, fill->at + playing)) return;
         }
     }
     lock.unlock();
