@@ -28,7 +28,7 @@ ParsedOptions parse_play_options(int argc, const char* const* argv) {
         ->check(CLI::Range(8000, 192000))
         ->needs(output);
     app.add_option("-D,--device", options.device,
-                   "The ALSA device to play through, as aplay -D takes it (default default)")
+                   "The ALSA device to play through, named as for aplay -D (default: default)")
         ->type_name("NAME");
     app.add_flag("--check", options.check,
                  "Read the whole file without sounding it: nothing is said of a playable file, otherwise one "
