@@ -18,15 +18,7 @@ source "$here/tmux_session.sh" || exit 1
 end_bound_ms=5000
 tick_ms=55
 
-sound_dir=$(mktemp -d "${TMPDIR:-/tmp}/pctune-device.XXXXXX")
-reader=
-stop_reader() {
-    [[ -z "$reader" ]] || kill "$reader" 2>/dev/null
-    reader=
-}
-trap 'stop_reader; cleanup; rm -rf "$sound_dir"' EXIT
-fifo="$sound_dir/fifo"
-mkfifo "$fifo" || fail "no FIFO"
+source "$here/fifo_device.sh" || exit 1
 capture="$sound_dir/capture.raw"
 # The default device writes into the FIFO; the others are named.
 cat > "$sound_dir/asound.conf" <<CONF
@@ -54,9 +46,6 @@ pcm.sink {
 CONF
 export ALSA_CONFIG_PATH="$sound_dir/asound.conf"
 
-now_ns() { date +%s%N; }
-ms_since() { echo $((($(now_ns) - $1) / 1000000)); }
-
 # 20 ticks: 1099 ms.
 printf '%s\r\n' "var:" "A=1355" "P=0" "music:" "A,A,A,A,A,P,P,2000,2000,2000" "A,A,A,A,A,P,P,2000,2000,P" \
     > "$sound_dir/SHORT.TXT"
@@ -67,15 +56,10 @@ long_line=$(printf 'A,B,%.0s' {1..60})A
     for _ in {1..200}; do printf '%s\r\n' "$long_line"; done
 } > "$sound_dir/LONG.TXT"
 
-# run_play WHAT BOUND_MS ARGUMENTS...: pctune-play run in the background
-# and waited for at most BOUND_MS; sets status, took (ms) and said (its
-# standard error).
-run_play() {
-    local what=$1 bound=$2 start player
-    shift 2
-    start=$(now_ns)
-    "$PCTUNE_PLAY" "$@" 2> "$sound_dir/err" &
-    player=$!
+# wait_player WHAT START BOUND_MS: $player ends within BOUND_MS of START;
+# sets status and took (ms since START).
+wait_player() {
+    local what=$1 start=$2 bound=$3
     while kill -0 $player 2>/dev/null; do
         (($(ms_since "$start") < bound)) || { kill -KILL $player; fail "$what: still running after $bound ms"; }
         sleep 0.01
@@ -83,8 +67,19 @@ run_play() {
     wait $player
     status=$?
     took=$(ms_since "$start")
-    said=$(cat "$sound_dir/err")
     echo "$what: status $status after $took ms"
+}
+
+# run_play WHAT BOUND_MS ARGUMENTS...: pctune-play run and waited for at
+# most BOUND_MS; sets status, took and said (its standard error).
+run_play() {
+    local what=$1 bound=$2 start
+    shift 2
+    start=$(now_ns)
+    "$PCTUNE_PLAY" "$@" 2> "$sound_dir/err" &
+    player=$!
+    wait_player "$what" "$start" "$bound"
+    said=$(cat "$sound_dir/err")
 }
 
 # --- A device without a clock: the tune takes its length, not less. The
@@ -118,34 +113,20 @@ run_play "a FIFO nobody reads" $((2000 + end_bound_ms)) "$sound_dir/SHORT.TXT"
 
 # --- A reader that never reads: the device's writes block for good, and
 # every signal still ends the run at once with its status.
-stuck() {
-    local pid=$1
-    if grep -qsv '^0$' /proc/"$pid"/task/*/wchan; then
-        grep -qs pipe_write /proc/"$pid"/task/*/wchan
-    else
-        sleep 2  # the kernel hides where threads wait: two seconds fill the FIFO
-    fi
-}
 for signal in INT TERM HUP; do
     sleep 600 < "$fifo" &
     reader=$!
     "$PCTUNE_PLAY" "$sound_dir/LONG.TXT" 2> "$sound_dir/err" &
     player=$!
     deadline=$((SECONDS + E2E_TIMEOUT))
-    until stuck $player; do
+    until writing_stuck $player; do
         ((SECONDS < deadline)) || { kill -KILL $player; fail "SIG$signal: the device never got stuck"; }
         kill -0 $player 2>/dev/null || fail "SIG$signal: pctune-play ended by itself: $(cat "$sound_dir/err")"
         sleep 0.05
     done
     start=$(now_ns)
     kill -s "$signal" $player
-    while kill -0 $player 2>/dev/null; do
-        (($(ms_since "$start") < end_bound_ms)) || { kill -KILL $player; fail "SIG$signal: still running"; }
-        sleep 0.01
-    done
-    wait $player
-    status=$?
-    echo "SIG$signal with the device stuck: status $status after $(ms_since "$start") ms"
+    wait_player "SIG$signal with the device stuck" "$start" $end_bound_ms
     ((status == 128 + $(kill -l "$signal"))) || fail "SIG$signal: status $status"
     stop_reader
 done
