@@ -132,7 +132,11 @@ void DeviceWriter::run() {
         tell();
         lock.lock();
         auto count = static_cast<std::int64_t>(block.size());
-        if (!anchor_) anchor_ = Anchor{Clock::now(), written_};
+        Clock::time_point now = Clock::now();
+        // Without a clock of the device's, all written has been heard by
+        // the host's before now only after a stall (the process stopped,
+        // say): as a device that ran dry would, the sound goes on from now.
+        if (!anchor_ || (!clocked_ && now > moment_of(written_))) anchor_ = Anchor{now, written_};
         // Without a clock of the device's, the host's: never more than the
         // buffer ahead of it.
         if (!clocked_ && !sleep_until(lock, moment_of(written_ + count - buffer_frames_))) break;

@@ -105,7 +105,8 @@ TuneOutcome run_tune(const std::string& file, RunListener& listener, ProgressLin
     TuneRun run(file, &listener);
     listener.show_progress(progress, &run);
     TuneOutcome outcome = run.run();
-    if (progress != nullptr) progress->clear();
+    // A line that follows the sound stays until the sound has played out.
+    if (progress != nullptr && !progress->following()) progress->clear();
     return outcome;
 }
 
@@ -177,6 +178,7 @@ int play_sound(const PlayOptions& options, host::SignalWatch& signals, ProgressL
     }
     render.finish(outcome.end_clocks);
     sink->drain();
+    if (progress != nullptr) progress->clear();
     return report(options, outcome);
 }
 

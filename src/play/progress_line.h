@@ -31,6 +31,7 @@ public:
     // the moment heard gives, in the same timer clocks.
     void follow(std::function<std::uint64_t()> heard);
     void refresh();
+    bool following() const { return static_cast<bool>(heard_); }
     // The line blanked, the cursor at its start: before anything else is
     // said, or the terminal is left.
     void clear();
