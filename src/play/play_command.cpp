@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "machine/exit_status.h"
-#include "machine/host/alsa_output.h"
 #include "machine/host/signal_watch.h"
 #include "play/output_signals.h"
 #include "play/output_target.h"
@@ -129,7 +128,8 @@ tune::TuneOutcome run_tune(const std::string& file, RunListener& listener, Progr
     tune::TuneRun run(file, &listener);
     ProgressShown shown(listener, progress, run);
     tune::TuneOutcome outcome = run.run();
-    if (progress != nullptr) progress->clear();
+    // A line that follows the sound stays until the sound has played out.
+    if (progress != nullptr && !progress->following()) progress->clear();
     return outcome;
 }
 
@@ -162,25 +162,33 @@ int write_sound(const PlayOptions& options, const OutputTarget& target, host::Si
 }
 
 int play_sound(const PlayOptions& options, host::SignalWatch& signals, ProgressLine* progress, std::ostream& err) {
-    std::unique_ptr<host::AlsaOutput> output = host::AlsaOutput::open("default");
-    if (!output) {
-        say(err, "cannot open the sound device (ALSA's default); to save the sound instead, use -o FILE");
+    std::string problem;
+    std::unique_ptr<SpeakerSink> sink =
+        SpeakerSink::open(options.device.empty() ? "default" : options.device, signals, problem);
+    if (!sink) {
+        say(err, problem);
         return tune::exit_failed;
     }
-    SpeakerSink sink(std::move(output), signals);
-    SoundRender render(host::SpeakerSynth::sample_rate, sink);
+    if (progress != nullptr) {
+        // The line follows the sound heard, a long buffer after it is made.
+        progress->follow([&sink] { return sink->heard_clocks(); });
+        sink->on_wake([progress] { progress->refresh(); });
+    }
+    SoundRender render(host::SpeakerSynth::sample_rate, *sink);
     RunListener listener(signals, &render);
     tune::TuneOutcome outcome;
     try {
         outcome = run_tune(options.music_file, listener, progress);
     } catch (const Terminated&) {
         // Stopped in the middle of a tone: the sound still ends at rest.
+        sink->begin_stop();
         render.silence_now();
-        sink.drain();
+        sink->stop();
         throw;
     }
     render.finish(outcome.end_clocks);
-    sink.drain();
+    sink->drain();
+    if (progress != nullptr) progress->clear();
     return report(options, outcome, err);
 }
 

@@ -26,6 +26,9 @@ ParsedOptions parse_play_options(const std::vector<std::string>& arguments, std:
         ->type_name("HZ")
         ->check(CLI::Range(8000, 192000))
         ->needs(output);
+    app.add_option("-D,--device", options.device,
+                   "the ALSA device to play through, named as for aplay -D (default: default)")
+        ->type_name("NAME");
     app.add_flag("--check", options.check,
                  "read the whole file without sounding it: nothing is said of a playable file, otherwise one "
                  "line FILE:LINE:COLUMN says what is wrong")
