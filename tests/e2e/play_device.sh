@@ -110,6 +110,14 @@ run_play "a FIFO nobody reads" $((2000 + end_bound_ms)) "$sound_dir/SHORT.TXT"
 [[ "$said" == "pctune-play: the sound device (ALSA's default) did not open within 2 s"* ]] ||
     fail "FIFO without a reader: $said"
 ((took >= 1900)) || fail "FIFO without a reader: given up after $took ms"
+# A signal meanwhile ends it at once.
+"$PCTUNE_PLAY" "$sound_dir/SHORT.TXT" 2> "$sound_dir/err" &
+player=$!
+sleep 0.3
+start=$(now_ns)
+kill -s TERM $player
+wait_player "SIGTERM while the device opens" "$start" $end_bound_ms
+((status == 143)) || fail "SIGTERM while the device opens: status $status"
 
 # --- A reader that never reads: the device's writes block for good, and
 # every signal still ends the run at once with its status.
