@@ -21,29 +21,10 @@ tick_ms=55
 source "$here/fifo_device.sh" || exit 1
 capture="$sound_dir/capture.raw"
 # The default device writes into the FIFO; the others are named.
-cat > "$sound_dir/asound.conf" <<CONF
-pcm.!default {
-    type file
-    slave.pcm "sink"
-    file "$fifo"
-    format "raw"
-}
-pcm.captured {
-    type file
-    slave.pcm "sink"
-    file "$capture"
-    format "raw"
-}
-pcm.full {
-    type file
-    slave.pcm "sink"
-    file "/dev/full"
-    format "raw"
-}
-pcm.sink {
-    type null
-}
-CONF
+{
+    file_device captured "$capture"
+    file_device full /dev/full
+} >> "$sound_dir/asound.conf"
 export ALSA_CONFIG_PATH="$sound_dir/asound.conf"
 
 # 20 ticks: 1099 ms.
