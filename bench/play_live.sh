@@ -4,7 +4,8 @@
 # second (every thread's context switches) and the share of a core (every
 # thread's time on a CPU), over a span of the playing. pctune-play runs on
 # a terminal (a tmux pane), so that its progress line is drawn; how often
-# it redraws that line is counted from what the pane received.
+# it writes that line is counted from what the pane received (it looks
+# four times a second, and writes when the line changed).
 #
 # The device is ALSA's file plugin writing into a FIFO that a reader
 # empties at exactly 48 kHz (96,000 bytes a second, a read each 20 ms):
@@ -125,7 +126,7 @@ for name in "${measured[@]}"; do
     redraws_before[$name]=$(tr -cd '\r' < "$dir/$name.out" 2>/dev/null | wc -c)
 done
 sleep "$span"
-printf '%-30s %12s %14s %12s\n' "over $span s of playing" "wake-ups/s" "% of a core" "redraws/s"
+printf '%-30s %12s %14s %12s\n' "over $span s of playing" "wake-ups/s" "% of a core" "line writes/s"
 aplay_cpu=
 for i in "${!measured[@]}"; do
     name=${measured[$i]}

@@ -16,8 +16,8 @@ namespace play {
 namespace {
 
 // A long buffer: nothing but a signal interrupts playing, and a signal
-// drops the buffer at once. Periods of a quarter of it, as aplay takes by
-// default: each thread wakes about 8 times a second.
+// drops the buffer at once. Periods of a quarter of it, as aplay takes:
+// the device's thread wakes twice a second.
 constexpr host::AlsaOutput::Buffering live_buffering{2000000, 500000};
 // What a signalled end waits for the device's thread: one that is busy
 // longer is stuck in its device and left behind.

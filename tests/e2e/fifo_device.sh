@@ -1,8 +1,9 @@
 # Sourced by the tests of a sound device that blocks, after tmux_session.sh:
-# $fifo, in $sound_dir (gone at exit), for ALSA's file plugin to write into.
-# With nobody at the other end the device never opens; with a reader that
-# never reads (start one as $reader: sleep 600 < "$fifo" &) its writes
-# block once the FIFO is full.
+# $fifo, in $sound_dir (gone at exit), into which ALSA's default device,
+# the file plugin, writes; $sound_dir/asound.conf, for ALSA_CONFIG_PATH,
+# defines it and "sink", the null device. With nobody at the other end the
+# device never opens; with a reader that never reads (start one as
+# $reader: sleep 600 < "$fifo" &) its writes block once the FIFO is full.
 
 sound_dir=$(mktemp -d "${TMPDIR:-/tmp}/pctune-fifo.XXXXXX")
 reader=
@@ -13,6 +14,15 @@ stop_reader() {
 trap 'stop_reader; cleanup; rm -rf "$sound_dir"' EXIT
 fifo="$sound_dir/fifo"
 mkfifo "$fifo" || fail "no FIFO"
+
+# file_device NAME FILE: a device of the configuration that writes into
+# FILE, for a test to add (>> "$sound_dir/asound.conf").
+file_device() { printf 'pcm.%s {\n    type file\n    slave.pcm "sink"\n    file "%s"\n    format "raw"\n}\n' "$1" "$2"; }
+# It stands for alsa.conf itself, so it defines all that it uses.
+{
+    file_device '!default' "$fifo"
+    printf 'pcm.sink {\n    type null\n}\n'
+} > "$sound_dir/asound.conf"
 
 # ms_since START: milliseconds since START (from now_ns).
 now_ns() { date +%s%N; }

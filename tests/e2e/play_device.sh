@@ -21,29 +21,10 @@ tick_ms=55
 source "$here/fifo_device.sh" || exit 1
 capture="$sound_dir/capture.raw"
 # The default device writes into the FIFO; the others are named.
-cat > "$sound_dir/asound.conf" <<CONF
-pcm.!default {
-    type file
-    slave.pcm "sink"
-    file "$fifo"
-    format "raw"
-}
-pcm.captured {
-    type file
-    slave.pcm "sink"
-    file "$capture"
-    format "raw"
-}
-pcm.full {
-    type file
-    slave.pcm "sink"
-    file "/dev/full"
-    format "raw"
-}
-pcm.sink {
-    type null
-}
-CONF
+{
+    file_device captured "$capture"
+    file_device full /dev/full
+} >> "$sound_dir/asound.conf"
 export ALSA_CONFIG_PATH="$sound_dir/asound.conf"
 
 # 20 ticks: 1099 ms.
@@ -110,6 +91,14 @@ run_play "a FIFO nobody reads" $((2000 + end_bound_ms)) "$sound_dir/SHORT.TXT"
 [[ "$said" == "pctune-play: the sound device (ALSA's default) did not open within 2 s"* ]] ||
     fail "FIFO without a reader: $said"
 ((took >= 1900)) || fail "FIFO without a reader: given up after $took ms"
+# A signal meanwhile ends it at once.
+"$PCTUNE_PLAY" "$sound_dir/SHORT.TXT" 2> "$sound_dir/err" &
+player=$!
+sleep 0.3
+start=$(now_ns)
+kill -s TERM $player
+wait_player "SIGTERM while the device opens" "$start" $end_bound_ms
+((status == 143)) || fail "SIGTERM while the device opens: status $status"
 
 # --- A reader that never reads: the device's writes block for good, and
 # every signal still ends the run at once with its status.

@@ -15,17 +15,6 @@ source "$here/tmux_session.sh" || exit 1
 end_bound_ms=5000
 
 source "$here/fifo_device.sh" || exit 1
-cat > "$sound_dir/asound.conf" <<CONF
-pcm.!default {
-    type file
-    slave.pcm "sink"
-    file "$fifo"
-    format "raw"
-}
-pcm.sink {
-    type null
-}
-CONF
 
 start_on_fifo() { start_pctune 80 25 ALSA_CONFIG_PATH="$sound_dir/asound.conf"; }
 
