@@ -78,9 +78,10 @@ OutputTarget find_output_target(const std::string& name, const fs::path& music_f
         format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     }
     if (!format) refuse(2, unknown_format(name, sample_rate));
-    if (target.kind == OutputTarget::Kind::stream && S_ISFIFO(status.st_mode) &&
-        !written_as_it_goes(*format, sample_rate)) {
-        refuse(2, name + ": a FIFO takes only a format written from start to end, such as wav, flac or ogg");
+    if (target.kind == OutputTarget::Kind::stream && !written_as_it_goes(*format, sample_rate)) {
+        refuse(2, name +
+                      ": a FIFO or a device takes only a format written from start to end, such as wav, flac "
+                      "or ogg");
     }
     target.format = *format;
     return target;

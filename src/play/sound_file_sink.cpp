@@ -92,6 +92,9 @@ std::string failure_text(int error, SNDFILE* file) {
 
 // Samples handed to the library at a time: 64 KiB of them.
 constexpr std::size_t block_samples = 32768;
+// Through a relay, at most this many at a time: however little a codec
+// packs them, what it writes for them fits the relay's room.
+constexpr std::size_t relay_piece_samples = StreamRelay::relay_room / 8;
 
 }  // namespace
 
@@ -155,6 +158,17 @@ SoundFileSink::SoundFileSink(std::string name, int fd, std::filesystem::path tem
       target_(std::move(target)),
       interrupted_(std::move(interrupted)),
       fd_(fd) {
+    open(fd, sample_rate, format);
+}
+
+SoundFileSink::SoundFileSink(std::string name, std::unique_ptr<StreamRelay> relay, int sample_rate, int format,
+                             std::function<void()> interrupted)
+    : name_(std::move(name)), interrupted_(std::move(interrupted)), relay_(std::move(relay)) {
+    open(relay_->input(), sample_rate, format);
+    relay_->pass_on();
+}
+
+void SoundFileSink::open(int fd, int sample_rate, int format) {
     pending_.reserve(block_samples);
     SF_INFO info{};
     info.samplerate = sample_rate;
@@ -162,14 +176,17 @@ SoundFileSink::SoundFileSink(std::string name, int fd, std::filesystem::path tem
     info.format = format;
     file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
     if (file_ == nullptr) {
+        // No destructor follows a constructor that throws.
         std::string why = sf_strerror(nullptr);
-        ::close(fd_);
+        if (fd_ >= 0) ::close(fd_);
         if (!temporary_.empty()) ::unlink(temporary_.c_str());
+        relay_.reset();
         fail(why);
     }
 }
 
 SoundFileSink::~SoundFileSink() {
+    if (relay_) relay_->abandon();
     if (file_ != nullptr) sf_close(file_);
     if (fd_ >= 0) ::close(fd_);
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
@@ -187,15 +204,21 @@ void SoundFileSink::write(std::span<const std::int16_t> samples) {
 }
 
 void SoundFileSink::flush() {
-    auto count = static_cast<sf_count_t>(pending_.size());
-    errno = 0;
-    if (sf_write_short(file_, pending_.data(), count) != count) {
-        int error = errno;
-        // A signal (a reader gone, say) ends the run as signals do.
-        if (interrupted_) interrupted_();
-        fail(failure_text(error, file_));
+    // Through a relay, in pieces that its pipe always has room for.
+    std::size_t piece = relay_ ? relay_piece_samples : pending_.size();
+    for (std::size_t done = 0; done < pending_.size(); done += piece) {
+        auto count = static_cast<sf_count_t>(std::min(piece, pending_.size() - done));
+        errno = 0;
+        if (sf_write_short(file_, pending_.data() + done, count) != count) {
+            int error = errno;
+            // A signal (a reader gone, say) ends the run as signals do.
+            if (interrupted_) interrupted_();
+            fail(failure_text(error, file_));
+        }
+        if (relay_) relay_->collect();
     }
     pending_.clear();
+    if (relay_) relay_->pass_on();
 }
 
 void SoundFileSink::commit() {
@@ -204,6 +227,10 @@ void SoundFileSink::commit() {
     file_ = nullptr;
     errno = 0;
     if (sf_close(file) != 0) fail(failure_text(errno, nullptr));
+    if (relay_) {
+        relay_->close();
+        return;
+    }
     int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) fail(system_error_text());

@@ -2,11 +2,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "play/sound_output.h"
+#include "play/stream_relay.h"
 
 typedef struct sf_private_tag SNDFILE;
 
@@ -22,18 +24,19 @@ bool written_as_it_goes(int format, int sample_rate);
 // The extensions sound_format_for takes at that rate, for a message.
 std::string known_sound_extensions(int sample_rate);
 
-// A sound file written through libsndfile onto an open descriptor, which
-// it owns, in large blocks. With a temporary file, that file is renamed
-// to the target on commit and removed if it never is: a run that fails
-// or is stopped leaves no partial file behind. Failures throw
+// A sound file written through libsndfile, in large blocks, into a
+// temporary file that is renamed to the target on commit and removed if
+// it never is (a run that fails or is stopped leaves no partial file
+// behind), or through a relay into a FIFO or a device. Failures throw
 // std::runtime_error with a message naming the target.
 class SoundFileSink : public SoundOutput {
 public:
-    // temporary: the file fd is open on, or empty when fd is the target
-    // itself. interrupted: called after a write has failed, should a
-    // signal have caused it.
+    // fd: open on temporary, owned. interrupted: called after a write has
+    // failed, should a signal have caused it.
     SoundFileSink(std::string name, int fd, std::filesystem::path temporary, std::filesystem::path target,
                   int sample_rate, int format, std::function<void()> interrupted);
+    SoundFileSink(std::string name, std::unique_ptr<StreamRelay> relay, int sample_rate, int format,
+                  std::function<void()> interrupted);
     ~SoundFileSink() override;
     SoundFileSink(const SoundFileSink&) = delete;
     SoundFileSink& operator=(const SoundFileSink&) = delete;
@@ -43,6 +46,7 @@ public:
     void commit() override;
 
 private:
+    void open(int fd, int sample_rate, int format);
     void flush();
     [[noreturn]] void fail(const std::string& why);
 
@@ -51,6 +55,7 @@ private:
     std::filesystem::path target_;
     std::function<void()> interrupted_;
     int fd_ = -1;
+    std::unique_ptr<StreamRelay> relay_;
     SNDFILE* file_ = nullptr;
     std::vector<std::int16_t> pending_;
 };

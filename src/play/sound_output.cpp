@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "play/sound_file_sink.h"
+#include "play/stream_relay.h"
 #include "play/wav_stream_sink.h"
 
 namespace play {
@@ -34,6 +35,9 @@ int open_stream(const OutputTarget& target, const std::function<void()>& interru
                 ::close(fd);
                 throw OutputRefused(2, "will not write sound to a terminal (" + target.name + ")");
             }
+            // Writes that never wait inside the system: a reader that holds
+            // the sound up is waited on where signals are seen.
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
             return fd;
         }
         int error = errno;
@@ -85,7 +89,8 @@ std::unique_ptr<SoundOutput> open_sound_output(const OutputTarget& target, int s
                 return std::make_unique<WavStreamSink>(target.name, fd, true, sample_rate, total_samples,
                                                        std::move(interrupted));
             }
-            return std::make_unique<SoundFileSink>(target.name, fd, fs::path(), target.path, sample_rate, target.format,
+            auto relay = std::make_unique<StreamRelay>(target.name, fd, interrupted);
+            return std::make_unique<SoundFileSink>(target.name, std::move(relay), sample_rate, target.format,
                                                    std::move(interrupted));
         }
         case OutputTarget::Kind::file:

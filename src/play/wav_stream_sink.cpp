@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "play/stream_write.h"
+
 namespace play {
 
 namespace {
@@ -81,23 +83,7 @@ void WavStreamSink::commit() {
 }
 
 void WavStreamSink::flush() {
-    const std::uint8_t* bytes = pending_.data();
-    std::size_t count = pending_.size();
-    while (count > 0) {
-        ssize_t written = ::write(fd_, bytes, count);
-        if (written < 0) {
-            int error = errno;
-            // A signal that broke in, or a reader gone (SIGPIPE), ends the
-            // run as signals do.
-            if (interrupted_) interrupted_();
-            if (error == EINTR) continue;
-            throw std::runtime_error("cannot write the sound to " + name_ + ": " +
-                                     (error == EFBIG ? std::string("the file size limit was reached")
-                                                     : std::system_category().message(error)));
-        }
-        bytes += written;
-        count -= static_cast<std::size_t>(written);
-    }
+    write_to_stream(name_, fd_, reinterpret_cast<const char*>(pending_.data()), pending_.size(), interrupted_);
     pending_.clear();
 }
 

@@ -2,7 +2,7 @@
 # pctune-play -o ended in the middle of a render, every way but SIGKILL:
 # a file-size limit (for a file and for standard output), a reader of
 # standard output gone, a CPU-time limit, and the ending signals sent to a
-# render into a file and into a FIFO whose reader holds it up. Each time
+# render into a file and into FIFOs whose reader holds them up. Each time
 # the hidden temporary file beside the output and the private folder in
 # TMPDIR are gone, the output is not made, and the status and the line on
 # standard error are the ones of that end.
@@ -17,6 +17,7 @@ trap '[[ -n $stall_pid ]] && kill "$stall_pid" 2>/dev/null; rm -rf "$work_dir"' 
 fail() {
     echo "FAIL: $*"
     [[ -f $work_dir/err ]] && { echo "--- standard error:"; cat -A "$work_dir/err"; }
+    [[ -n ${pid:-} ]] && kill -KILL "$pid" 2>/dev/null
     echo "--- left:"
     ls -A "$work_dir/out" "$work_dir/tmp"
     exit 1
@@ -39,7 +40,7 @@ tune 2048 > ../hours.txt
 # nothing_left WHAT: only what this test made itself is in the folders.
 nothing_left() {
     local left
-    left=$(ls -A . "$TMPDIR" | grep -v -e '^\.:$' -e "^$TMPDIR:\$" -e '^$' -e '^stall$')
+    left=$(ls -A . "$TMPDIR" | grep -v -e '^\.:$' -e "^$TMPDIR:\$" -e '^$' -e '^stall$' -e '^stall.flac$')
     [[ -z $left ]] || fail "$1: left behind: $left"
 }
 # expect STATUS LINE WHAT: the run's status and its standard error.
@@ -58,15 +59,24 @@ wait_for() {
     done
     fail "no $what within 60 s"
 }
+# ended PID: its status once it has ended, which must be within 60 s.
+gone() { ! kill -0 "$1" 2>/dev/null || [[ $(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null) == Z ]]; }
+ended() {
+    wait_for "end of process $1" gone "$1" || return
+    wait "$1"
+}
 temporary_made() { compgen -G '.long.wav.??????' > /dev/null; }
-# Whether process $pid waits in a write to a pipe; where the kernel does
-# not say, a moment's wait stands in.
+# Whether process $pid waits for room in a pipe (in a write or a poll);
+# where the kernel never says (no wchan, or always 0), three seconds of
+# running stand in.
+unsaid=0
 held_up() {
     local where
     where=$(cat "/proc/$pid/wchan" 2>/dev/null)
-    # pipe_write, anon_pipe_write...: the kernel's names vary.
-    [[ $where == *pipe* ]] && return 0
-    [[ -z $where || $where == 0 ]] && sleep 0.5
+    # pipe_write, anon_pipe_write, do_sys_poll...: the kernel's names vary.
+    [[ $where == *pipe* || $where == *poll* ]] && return 0
+    [[ -n $where && $where != 0 ]] && return 1
+    ((++unsaid > 300))
 }
 
 # A file-size limit: the write fails, which is said; status 1.
@@ -102,24 +112,27 @@ for entry in "${signals[@]}"; do
     kill -STOP "$pid"
     kill -s "$name" "$pid"
     kill -CONT "$pid"
-    wait "$pid"
+    ended "$pid"
     status=$?
     expect $((128 + number)) "" "SIG$name, into a file"
 
     # A render into a FIFO whose reader never reads: the write waits, and
-    # the signal ends it.
-    [[ -p stall ]] || mkfifo stall
-    sleep 300 < stall &
-    stall_pid=$!
-    "$PLAY" -o stall ../hour.txt 2> ../err &
-    pid=$!
-    wait_for "write held up (SIG$name)" held_up
-    kill -s "$name" "$pid"
-    wait "$pid"
-    status=$?
-    kill "$stall_pid" 2>/dev/null
-    wait "$stall_pid" 2>/dev/null
-    stall_pid=
-    expect $((128 + number)) "" "SIG$name, into a FIFO"
+    # the signal ends it, for WAV and for a format libsndfile writes.
+    for fifo in stall stall.flac; do
+        [[ -p $fifo ]] || mkfifo "$fifo"
+        sleep 300 < "$fifo" &
+        stall_pid=$!
+        "$PLAY" -o "$fifo" ../hour.txt 2> ../err &
+        pid=$!
+        unsaid=0
+        wait_for "write held up (SIG$name, $fifo)" held_up
+        kill -s "$name" "$pid"
+        ended "$pid"
+        status=$?
+        kill "$stall_pid" 2>/dev/null
+        wait "$stall_pid" 2>/dev/null
+        stall_pid=
+        expect $((128 + number)) "" "SIG$name, into the FIFO $fifo"
+    done
 done
 echo "PASS"

@@ -410,7 +410,8 @@ TEST(PlayCommand, AFifoOrADeviceIsWrittenInto) {
     ASSERT_EQ(::mkfifo((space.work() / "fifo.aiff").c_str(), 0600), 0);
     Result aiff = run_play(space.work(), "-o fifo.aiff tune.txt");
     EXPECT_EQ(aiff.status, 2);
-    EXPECT_NE(aiff.err.find("fifo.aiff: a FIFO takes only a format written from start to end"), std::string::npos)
+    EXPECT_NE(aiff.err.find("fifo.aiff: a FIFO or a device takes only a format written from start to end"),
+              std::string::npos)
         << aiff.err;
 
     EXPECT_EQ(run_play(space.work(), "-o /dev/null tune.txt").status, 0);
