@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::size_t file_size = 50 * 1000 * 1000;
+constexpr std::size_t file_size = std::size_t{50} * 1000 * 1000;
 
 long peak_memory_kb() {
     rusage usage{};
