@@ -16,6 +16,7 @@
 #include "machine/exit_status.h"
 #include "machine/host/alsa_output.h"
 #include "machine/host/crash_guard.h"
+#include "machine/host/descriptor_room.h"
 #include "machine/host/held_stderr.h"
 #include "machine/host/host_clock.h"
 #include "machine/host/host_ports.h"
@@ -257,6 +258,9 @@ std::unique_ptr<SoundOutput> open_sound(SignalWatch& signals) {
 }  // namespace
 
 std::unique_ptr<HostMachine> HostMachine::start(std::string& problem) {
+    // Before anything takes one: a descriptor refused later would be told
+    // as another fault.
+    if (!make_descriptor_room(problem)) return nullptr;
     // A reader of the output that has gone ends the run once the terminal
     // is given back (end_when_output_fails), not at once by the signal.
     std::signal(SIGPIPE, SIG_IGN);
