@@ -1,6 +1,7 @@
 #include "services/text_file_input.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <optional>
@@ -69,6 +70,21 @@ void append_run(std::string& text, InputChannel& channel) {
     }
     text.append(reinterpret_cast<const char*>(start), length);
     channel.position = static_cast<std::uint16_t>(channel.position + length);
+}
+
+// Drops the run of NULs that follows in the buffer, as taking them one at
+// a time would: a file may hold gigabytes of them.
+void skip_nul_run(InputChannel& channel) {
+    const std::uint8_t* start = channel.buffer.data() + channel.position;
+    const std::uint8_t* end = start + (channel.filled - channel.position);
+    const std::uint8_t* at = start;
+    // Eight at a time while all are NULs, then byte by byte.
+    for (std::uint64_t word = 0; end - at >= 8; at += 8) {
+        std::memcpy(&word, at, sizeof word);
+        if (word != 0) break;
+    }
+    at = std::find_if(at, end, [](std::uint8_t byte) { return byte != nul; });
+    channel.position = static_cast<std::uint16_t>(channel.position + (at - start));
 }
 
 }  // namespace
@@ -187,6 +203,8 @@ std::string TextFileInput::read_file_line(int number) {
             if (*byte != nul) {
                 append_byte(text, *byte);
                 if (*byte != cr && *byte != lf) append_run(text, channel);
+            } else {
+                skip_nul_run(channel);
             }
             byte = next_byte(channel, dos_);
             if (!byte) return text;
