@@ -1,13 +1,14 @@
 #include "services/text_file_input.h"
 
 #include <algorithm>
-#include <cstring>
 #include <exception>
 #include <new>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "machine/dos_names.h"
+#include "machine/leading_nuls.h"
 #include "services/channel_failures.h"
 #include "services/failure.h"
 #include "services/path_qualification.h"
@@ -75,16 +76,8 @@ void append_run(std::string& text, InputChannel& channel) {
 // Drops the run of NULs that follows in the buffer, as taking them one at
 // a time would: a file may hold gigabytes of them.
 void skip_nul_run(InputChannel& channel) {
-    const std::uint8_t* start = channel.buffer.data() + channel.position;
-    const std::uint8_t* end = start + (channel.filled - channel.position);
-    const std::uint8_t* at = start;
-    // Eight at a time while all are NULs, then byte by byte.
-    for (std::uint64_t word = 0; end - at >= 8; at += 8) {
-        std::memcpy(&word, at, sizeof word);
-        if (word != 0) break;
-    }
-    at = std::find_if(at, end, [](std::uint8_t byte) { return byte != nul; });
-    channel.position = static_cast<std::uint16_t>(channel.position + (at - start));
+    std::span<const std::uint8_t> rest(channel.buffer.data() + channel.position, channel.filled - channel.position);
+    channel.position = static_cast<std::uint16_t>(channel.position + machine::leading_nuls(rest));
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+
+#include "machine/leading_nuls.h"
 
 namespace machine {
 
@@ -14,28 +17,37 @@ namespace {
 // What is known of a hole at once: the file may be written meanwhile, so
 // it is asked about again this far on.
 constexpr std::uint64_t zeros_stretch = 16 * 1024 * 1024;
-// NULs that were written, not a hole, are read for this long before the
-// host is asked about holes again.
-constexpr std::uint64_t look_gap = 1024 * 1024;
+// NULs that were written, not a hole, are read ahead this far at a time.
+constexpr std::size_t written_stretch = 256 * 1024;
 
-bool all_nul(std::span<const std::uint8_t> bytes) {
-    return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t byte) { return byte == 0; });
+bool all_nul(std::span<const std::uint8_t> bytes) { return leading_nuls(bytes) == bytes.size(); }
+
+// How far a hole of the file goes from at; 0 where there is none.
+std::uint64_t hole_end(int fd, off_t at) {
+    off_t data = ::lseek(fd, at, SEEK_DATA);
+    if (data > at) return static_cast<std::uint64_t>(data);
+    if (data >= 0 || errno != ENXIO) return 0;
+    // No data from here on: a hole to the end of the file.
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > at) return static_cast<std::uint64_t>(info.st_size);
+    return 0;
 }
 
-// After NULs read at offset: whether a hole follows, and how far.
-void look_for_hole(int fd, FileReading& reading) {
+// After NULs were read: whether more follow at the offset, and how far. A
+// hole says so itself; written NULs are read ahead. Only NULs are ever
+// known ahead: any other byte is read when its turn comes, as it is then.
+void look_ahead(int fd, FileReading& reading) {
     auto at = static_cast<off_t>(reading.offset);
-    off_t data = ::lseek(fd, at, SEEK_DATA);
-    std::uint64_t end = 0;
-    if (data > at) {
-        end = static_cast<std::uint64_t>(data);
-    } else if (data < 0 && errno == ENXIO) {
-        // No data from here on: a hole to the end of the file.
-        struct stat info {};
-        if (::fstat(fd, &info) == 0 && info.st_size > at) end = static_cast<std::uint64_t>(info.st_size);
-    }
+    std::uint64_t end = hole_end(fd, at);
     if (end == 0) {
-        reading.look_from = reading.offset + look_gap;
+        auto ahead = std::make_unique_for_overwrite<std::uint8_t[]>(written_stretch);
+        ssize_t got = ::pread(fd, ahead.get(), written_stretch, at);
+        auto count = static_cast<std::size_t>(std::max<ssize_t>(got, 0));
+        end = reading.offset + leading_nuls({ahead.get(), count});
+    }
+    if (end <= reading.offset) {
+        // Not asked again at every read of the bytes that come next.
+        reading.look_from = reading.offset + written_stretch;
         return;
     }
     reading.zeros_from = reading.offset;
@@ -64,7 +76,7 @@ long read_file_bytes(int fd, FileReading& reading, std::span<std::uint8_t> buffe
         auto count = static_cast<std::size_t>(got);
         done += count;
         reading.offset += count;
-        if (reading.offset >= reading.look_from && all_nul(rest.first(count))) look_for_hole(fd, reading);
+        if (reading.offset >= reading.look_from && all_nul(rest.first(count))) look_ahead(fd, reading);
     }
     return static_cast<long>(done);
 }

@@ -7,17 +7,17 @@
 
 namespace machine {
 
-// Where the reading of one host file stands. A hole of a sparse file reads
-// as NULs without asking the host for them, a stretch at a time: a music
-// file may hold a terabyte of them, and asked for 512 bytes at a time the
-// host would take minutes to hand them over.
+// Where the reading of one host file stands. NULs that follow NULs are
+// known a stretch at a time, a sparse file's hole without asking the host
+// for them: a music file may hold a terabyte of them, and asked for 512
+// bytes at a time the host would take minutes to hand them over.
 struct FileReading {
     std::uint64_t offset = 0;  // of the next byte
-    // Known to hold NULs, from a hole the host reported.
+    // Known to hold NULs: a hole the host reported, or NULs read ahead.
     std::uint64_t zeros_from = 0;
     std::uint64_t zeros_to = 0;
-    // No hole is looked for before this: after NULs that were data, not
-    // a hole, the host is not asked again at every read.
+    // Nothing is looked ahead for before this, so that the bytes after a
+    // run of NULs are not asked about again at every read.
     std::uint64_t look_from = 0;
 };
 

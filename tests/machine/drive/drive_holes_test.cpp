@@ -68,12 +68,13 @@ TEST_P(DriveHoles, ReadsWhatTheFileHolds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, DriveHoles,
-    ::testing::Values(HoleCase{"AllHole", {{"", 40 * mib}}}, HoleCase{"HoleThenData", {{"", 20 * mib}, {"var:\r\n"}}},
-                      HoleCase{"DataHoleData", {{"var:\r\n", 3 * mib + 7}, {"music:\r\n", 0}}},
-                      HoleCase{"DataThenHole", {{"var:\r\nmusic:\r\n", 17 * mib}}},
-                      HoleCase{"WrittenNulsAroundAHole",
-                               {{std::string(3 * mib, '\0'), 5 * mib}, {std::string(1000, '\0') + "x", 1}}},
-                      HoleCase{"NulsThenText", {{std::string(700, '\0') + "var:"}}}),
+    ::testing::Values(
+        HoleCase{"AllHole", {{"", 40 * mib}}}, HoleCase{"HoleThenData", {{"", 20 * mib}, {"var:\r\n"}}},
+        HoleCase{"DataHoleData", {{"var:\r\n", 3 * mib + 7}, {"music:\r\n", 0}}},
+        HoleCase{"DataThenHole", {{"var:\r\nmusic:\r\n", 17 * mib}}},
+        HoleCase{"WrittenNulsAroundAHole", {{std::string(3 * mib, '\0'), 5 * mib}, {std::string(1000, '\0') + "x", 1}}},
+        HoleCase{"NulsThenText", {{std::string(700, '\0') + "var:"}}},
+        HoleCase{"TextAmongWrittenNuls", {{std::string(100000, '\0') + "var:" + std::string(300000, '\0') + "x\r\n"}}}),
     [](const ::testing::TestParamInfo<HoleCase>& param_info) { return std::string(param_info.param.name); });
 
 // The file changes while it is read: what is written into a hole, and what
