@@ -11,10 +11,7 @@ static_assert(SpeakerSynth::units_per_sample == 59659 && SpeakerSynth::units_per
 static_assert(SpeakerSynth::least_divisor == 60);
 
 SpeakerSynth::SpeakerSynth(float amplitude, int rate)
-    : timing_(rate),
-      least_divisor_(timing_.least_divisor()),
-      amplitude_(amplitude),
-      deltas_(margin_samples + chunk_samples + BandLimitedStep::width_samples + 1, 0.0) {}
+    : timing_(rate), least_divisor_(timing_.least_divisor()), amplitude_(amplitude), deltas_(delta_cells, 0.0) {}
 
 void SpeakerSynth::change(std::int64_t at_units, machine::SpeakerSignal signal) {
     at_units = std::max(at_units, horizon_units_);
@@ -32,18 +29,27 @@ void SpeakerSynth::render(std::span<std::int16_t> samples) {
 
 void SpeakerSynth::render_chunk(std::span<std::int16_t> samples) {
     auto count = static_cast<std::int64_t>(samples.size());
+    make_room(count);
     advance((position_ + count + lookahead_samples) * timing_.units_per_sample, true);
+    // Each delta is taken once and left at 0 for a later sample to reuse
+    // its cell. (A local sum: the deltas are doubles too, and the compiler
+    // would have to store the member at every sample in case they overlap.)
+    double sum = sum_;
     // Whatever the steps put before the first sample is already part of
     // its level.
-    // (A local sum: the deltas are doubles too, and the compiler would
-    // have to store the member at every sample in case they overlap.)
-    double sum = sum_;
-    for (std::size_t i = 0; i < margin_samples; ++i) sum += deltas_[i];
+    double* margin = delta_at(position_ - static_cast<std::int64_t>(margin_samples));
+    for (std::size_t i = 0; i < margin_samples; ++i) {
+        sum += margin[i];
+        margin[i] = 0.0;
+    }
     // Once the last step has passed, the level is known exactly: a silence
-    // is 0, whatever rounding the tone before it left behind.
+    // is 0, whatever rounding the tone before it left behind. No step
+    // reaches past that sample, so its deltas are 0 already.
     const auto settled = static_cast<std::size_t>(std::clamp<std::int64_t>(settled_ - position_, 0, count));
+    double* deltas = delta_at(position_);
     for (std::size_t i = 0; i < settled; ++i) {
-        sum += deltas_[margin_samples + i];
+        sum += deltas[i];
+        deltas[i] = 0.0;
         samples[i] = to_output_sample(sum);
     }
     if (settled < samples.size()) {
@@ -51,14 +57,22 @@ void SpeakerSynth::render_chunk(std::span<std::int16_t> samples) {
         std::fill(samples.begin() + static_cast<std::ptrdiff_t>(settled), samples.end(), to_output_sample(sum));
     }
     sum_ = sum;
-    // The deltas move on by the chunk: those summed now are gone, the
-    // margin before the next chunk starts empty, and so does the end.
-    const auto margin = static_cast<std::ptrdiff_t>(margin_samples);
-    const auto moved = static_cast<std::ptrdiff_t>(samples.size());
-    std::copy(deltas_.begin() + margin + moved, deltas_.end(), deltas_.begin() + margin);
-    std::fill(deltas_.begin(), deltas_.begin() + margin, 0.0);
-    std::fill(deltas_.end() - moved, deltas_.end(), 0.0);
     position_ += count;
+}
+
+void SpeakerSynth::make_room(std::int64_t count) {
+    // The cells this chunk's samples and steps reach must lie in the
+    // buffer; when they would run past its end, the few that may still be
+    // other than 0 (from the margin to the reach of the steps already
+    // given) move back to its start, and the buffer goes on from there.
+    std::int64_t from = position_ - static_cast<std::int64_t>(margin_samples);
+    std::int64_t reach = position_ + count + lookahead_samples + BandLimitedStep::half_width_samples + 1;
+    if (reach - origin_ <= static_cast<std::int64_t>(deltas_.size())) return;
+    auto live = static_cast<std::ptrdiff_t>(margin_samples + lookahead_samples + BandLimitedStep::half_width_samples);
+    double* first = delta_at(from);
+    std::copy(first, first + live, deltas_.begin());
+    std::fill(first, first + live, 0.0);
+    origin_ = from;
 }
 
 void SpeakerSynth::skip(std::int64_t count) {
@@ -67,6 +81,7 @@ void SpeakerSynth::skip(std::int64_t count) {
     advance(std::max(horizon_units_, target * timing_.units_per_sample), false);
     // The output starts again from the level the wave has reached.
     std::fill(deltas_.begin(), deltas_.end(), 0.0);
+    origin_ = target - static_cast<std::int64_t>(margin_samples);
     sum_ = level_;
     settled_ = target;
     position_ = target;
@@ -137,12 +152,10 @@ void SpeakerSynth::step(std::int64_t at_units, double height) {
     settled_ = std::max(settled_, sample + BandLimitedStep::half_width_samples + 1);
     double fraction =
         static_cast<double>(at_units % timing_.units_per_sample) / static_cast<double>(timing_.units_per_sample);
-    // The impulse's first tap is half_width_samples - 1 before the edge's;
-    // the deltas start margin_samples before position_.
-    auto first = static_cast<std::size_t>(sample - (BandLimitedStep::half_width_samples - 1) -
-                                          (position_ - static_cast<std::int64_t>(margin_samples)));
+    // The impulse's first tap is half_width_samples - 1 before the edge's.
     BandLimitedStep::table().add(
-        std::span<double, BandLimitedStep::width_samples>(deltas_.data() + first, BandLimitedStep::width_samples),
+        std::span<double, BandLimitedStep::width_samples>(delta_at(sample - (BandLimitedStep::half_width_samples - 1)),
+                                                          BandLimitedStep::width_samples),
         fraction, height);
 }
 

@@ -87,6 +87,9 @@ private:
     static constexpr std::int64_t never = INT64_MAX;
     static constexpr std::size_t chunk_samples = 512;  // rendered at a time
     static constexpr std::size_t margin_samples = BandLimitedStep::half_width_samples;
+    // Room for several chunks, so that moving the live deltas back to the
+    // start is seldom.
+    static constexpr std::size_t delta_cells = 4 * chunk_samples;
 
     // Edges and changes before that moment, their steps added to the
     // deltas only when live.
@@ -96,6 +99,8 @@ private:
     std::int64_t half_period(bool high) const;
     double wave_level(bool high) const;
     void render_chunk(std::span<std::int16_t> samples);
+    void make_room(std::int64_t count);
+    double* delta_at(std::int64_t sample) { return deltas_.data() + (sample - origin_); }
 
     SampleTiming timing_;
     std::uint32_t least_divisor_;
@@ -108,9 +113,11 @@ private:
     std::int64_t next_edge_units_ = never;
     std::int64_t horizon_units_ = 0;  // edges before this are in the deltas
     std::int64_t position_ = 0;
-    // Level differences for the samples from position_ - margin_samples on;
-    // the margin takes the reach of edges right after a start or a skip.
+    // Level differences, the cell of a sample at its distance from origin_:
+    // from position_ - margin_samples on, the margin taking the reach of
+    // edges right after a start or a skip, and 0 wherever no step reaches.
     std::vector<double> deltas_;
+    std::int64_t origin_ = -static_cast<std::int64_t>(margin_samples);
     double sum_ = 0.0;
     // From this sample on, every step given so far is wholly summed: the
     // output is level_ itself, without the rounding the sum gathered.
