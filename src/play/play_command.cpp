@@ -158,7 +158,7 @@ int play_sound(const PlayOptions& options, host::SignalWatch& signals, ProgressL
         return 1;
     }
     SpeakerSink sink(std::move(output), signals);
-    SoundRender render(host::SpeakerSynth::sample_rate, sink);
+    SoundRender render(machine::SpeakerSynth::sample_rate, sink);
     RunListener listener(signals, &render);
     TuneOutcome outcome;
     try {

@@ -20,7 +20,7 @@ void SoundRender::speaker_changed(std::uint64_t at_clocks, machine::SpeakerSigna
 void SoundRender::time_reached(std::uint64_t now_clocks) {
     // A change at that moment itself may still come; every one before it is known.
     std::int64_t units = static_cast<std::int64_t>(now_clocks) * synth_.timing().units_per_clock;
-    render_through(units / synth_.timing().units_per_sample - host::SpeakerSynth::lookahead_samples);
+    render_through(units / synth_.timing().units_per_sample - machine::SpeakerSynth::lookahead_samples);
 }
 
 void SoundRender::finish(std::uint64_t end_clocks) {
@@ -30,13 +30,14 @@ void SoundRender::finish(std::uint64_t end_clocks) {
 void SoundRender::silence_now() {
     synth_.change(0, machine::SpeakerSignal{});
     // Then 10 ms of silence, so that the sound is heard to end at rest.
-    render_through(synth_.position() + 2 * host::SpeakerSynth::lookahead_samples + synth_.timing().sample_rate / 100);
+    render_through(synth_.position() + 2 * machine::SpeakerSynth::lookahead_samples +
+                   synth_.timing().sample_rate / 100);
 }
 
 std::int64_t SoundRender::total_samples(int sample_rate, std::uint64_t end_clocks) {
-    host::SampleTiming timing(sample_rate);
+    machine::SampleTiming timing(sample_rate);
     std::int64_t units = static_cast<std::int64_t>(end_clocks) * timing.units_per_clock;
-    return (units + timing.units_per_sample - 1) / timing.units_per_sample + host::SpeakerSynth::lookahead_samples;
+    return (units + timing.units_per_sample - 1) / timing.units_per_sample + machine::SpeakerSynth::lookahead_samples;
 }
 
 void SoundRender::render_through(std::int64_t samples) {

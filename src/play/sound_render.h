@@ -33,7 +33,7 @@ public:
 private:
     void render_through(std::int64_t samples);
 
-    host::SpeakerSynth synth_;
+    machine::SpeakerSynth synth_;
     SampleSink& sink_;
     std::vector<std::int16_t> buffer_;
 };

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace host {
+namespace machine {
 
 const BandLimitedStep& BandLimitedStep::table() {
     // Tabled by the build from the filter (band_limited_step_formula.cpp),
@@ -28,4 +28,4 @@ void BandLimitedStep::add(std::span<double, width_samples> deltas, double fracti
     }
 }
 
-}  // namespace host
+}  // namespace machine

@@ -3,7 +3,7 @@
 #include <array>
 #include <span>
 
-namespace host {
+namespace machine {
 
 // A sudden step of the speaker level as a sampled output can carry it:
 // the step filtered by a windowed sinc, tabled as how much it rises over
@@ -42,4 +42,4 @@ private:
     Rows rows_;
 };
 
-}  // namespace host
+}  // namespace machine

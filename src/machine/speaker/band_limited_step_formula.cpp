@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <numbers>
 
-namespace host {
+namespace machine {
 
 namespace {
 
@@ -64,4 +64,4 @@ BandLimitedStep::Rows band_limited_step_rows() {
     return rows;
 }
 
-}  // namespace host
+}  // namespace machine

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fprintf(out, "// Made by band_limited_step_generator; do not edit.\n{{\n");
-    for (const auto& row : host::band_limited_step_rows()) {
+    for (const auto& row : machine::band_limited_step_rows()) {
         std::fprintf(out, "    {{");
         for (float tap : row) std::fprintf(out, "%af,", static_cast<double>(tap));
         std::fprintf(out, "}},\n");

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace host {
+namespace machine {
 
 // A level as a 16-bit sample: rounded half away from zero (as std::lround
 // rounds) and held to the sample's range. Inline and without a library
@@ -18,4 +18,4 @@ constexpr std::int16_t to_output_sample(double level) {
     return static_cast<std::int16_t>(whole);
 }
 
-}  // namespace host
+}  // namespace machine

@@ -4,7 +4,7 @@
 
 #include "machine/speaker/output_sample.h"
 
-namespace host {
+namespace machine {
 
 // The live sound keeps its timing to the unit.
 static_assert(SpeakerSynth::units_per_sample == 59659 && SpeakerSynth::units_per_clock == 2400);
@@ -13,7 +13,7 @@ static_assert(SpeakerSynth::least_divisor == 60);
 SpeakerSynth::SpeakerSynth(float amplitude, int rate)
     : timing_(rate), least_divisor_(timing_.least_divisor()), amplitude_(amplitude), deltas_(delta_cells, 0.0) {}
 
-void SpeakerSynth::change(std::int64_t at_units, machine::SpeakerSignal signal) {
+void SpeakerSynth::change(std::int64_t at_units, SpeakerSignal signal) {
     at_units = std::max(at_units, horizon_units_);
     if (!changes_.empty()) at_units = std::max(at_units, changes_.back().at_units);
     changes_.push_back({at_units, signal});
@@ -159,4 +159,4 @@ void SpeakerSynth::step(std::int64_t at_units, double height) {
         fraction, height);
 }
 
-}  // namespace host
+}  // namespace machine

@@ -11,13 +11,13 @@
 #include "machine/speaker/band_limited_step.h"
 #include "machine/speaker/speaker_hardware.h"
 
-namespace host {
+namespace machine {
 
 // One time line for the samples of a rate and the timer's clocks: units
 // that divide both a sample and a timer clock exactly, so edges never
 // drift, whatever the rate.
 struct SampleTiming {
-    static constexpr std::int64_t timer_hz = machine::timer_clock_hz;
+    static constexpr std::int64_t timer_hz = timer_clock_hz;
 
     int sample_rate;
     std::int64_t units_per_sample;
@@ -44,7 +44,7 @@ struct SampleTiming {
 // may take any rate.
 class SpeakerSynth {
 public:
-    static constexpr int sample_rate = machine::default_sample_rate;
+    static constexpr int sample_rate = default_sample_rate;
     static constexpr std::int64_t timer_hz = SampleTiming::timer_hz;
     // 1193180 and 48000 share the factor 20: a sample is 59659 units, a
     // timer clock 2400.
@@ -65,7 +65,7 @@ public:
     // sample 0.
     // Changes come in time order; one too late for what was rendered
     // already takes effect as early as it still can.
-    void change(std::int64_t at_units, machine::SpeakerSignal signal);
+    void change(std::int64_t at_units, SpeakerSignal signal);
 
     // The next samples. Every change before position() + samples.size() +
     // lookahead_samples must have been given.
@@ -81,7 +81,7 @@ public:
 private:
     struct Change {
         std::int64_t at_units;
-        machine::SpeakerSignal signal;
+        SpeakerSignal signal;
     };
 
     static constexpr std::int64_t never = INT64_MAX;
@@ -106,7 +106,7 @@ private:
     std::uint32_t least_divisor_;
     float amplitude_;
     std::deque<Change> changes_;
-    machine::SpeakerSignal signal_{};
+    SpeakerSignal signal_{};
     bool audible_ = false;
     double level_ = 0.0;  // before band-limiting
     bool high_ = false;
@@ -124,4 +124,4 @@ private:
     std::int64_t settled_ = 0;
 };
 
-}  // namespace host
+}  // namespace machine

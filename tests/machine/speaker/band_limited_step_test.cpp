@@ -9,12 +9,12 @@
 
 namespace {
 
-using host::BandLimitedStep;
+using machine::BandLimitedStep;
 
 // The table the build made is the filter's own, to the bit: nothing lost
 // in writing the floats out and reading them back, no row or tap moved.
 TEST(BandLimitedStep, BuiltTableIsTheFormulasToTheBit) {
-    const BandLimitedStep::Rows expected = host::band_limited_step_rows();
+    const BandLimitedStep::Rows expected = machine::band_limited_step_rows();
     const BandLimitedStep::Rows& built = BandLimitedStep::table().rows();
     for (std::size_t p = 0; p < expected.size(); ++p) {
         for (std::size_t i = 0; i < expected[p].size(); ++i) {

@@ -25,7 +25,7 @@ TEST(OutputSample, RoundsHalfAwayFromZeroAndHoldsTheRange) {
         {32767.5, 32767}, {40000.0, 32767}, {-32767.5, -32768}, {-32768.5, -32768}, {-40000.0, -32768},
         {1e300, 32767},   {-1e300, -32768},
     };
-    for (const Case& c : cases) EXPECT_EQ(host::to_output_sample(c.level), c.sample) << c.level;
+    for (const Case& c : cases) EXPECT_EQ(machine::to_output_sample(c.level), c.sample) << c.level;
 }
 
 TEST(OutputSample, GivesWhatTheLibrarysRoundingGave) {
@@ -41,7 +41,7 @@ TEST(OutputSample, GivesWhatTheLibrarysRoundingGave) {
     }
     levels.push_back(0.49999999999999994);
     levels.push_back(-0.49999999999999994);
-    for (double level : levels) ASSERT_EQ(host::to_output_sample(level), library_rounded(level)) << level;
+    for (double level : levels) ASSERT_EQ(machine::to_output_sample(level), library_rounded(level)) << level;
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 
 namespace {
 
-using host::SpeakerSynth;
 using machine::SpeakerSignal;
+using machine::SpeakerSynth;
 
 constexpr double rate = SpeakerSynth::sample_rate;
 constexpr double amplitude = 8000;
@@ -129,7 +129,7 @@ TEST(SpeakerSynth, NoToneAboveHearingClicksAtItsStartOrEnd) {
     // silence throughout or a tone no louder at its edges than in its
     // middle, never the clicks of a tone filtered away.
     for (int sample_rate : {48000, 44100, 8000}) {
-        const auto least = host::SampleTiming(sample_rate).least_divisor();
+        const auto least = machine::SampleTiming(sample_rate).least_divisor();
         for (std::uint32_t divisor = least - 12; divisor <= least + 12; ++divisor) {
             auto samples = rendered({{0.1, tone(divisor)}, {0.3, silent}}, 0.4, sample_rate);
             std::span<const std::int16_t> all(samples);
