@@ -14,13 +14,13 @@ SoundRender::SoundRender(int sample_rate, SampleSink& sink)
     : synth_(amplitude, sample_rate), sink_(sink), buffer_(piece_samples) {}
 
 void SoundRender::speaker_changed(std::uint64_t at_clocks, machine::SpeakerSignal signal) {
-    synth_.change(static_cast<std::int64_t>(at_clocks) * synth_.timing().units_per_clock, signal);
+    synth_.change(units_of(synth_.timing(), at_clocks), signal);
 }
 
 void SoundRender::time_reached(std::uint64_t now_clocks) {
     // A change at that moment itself may still come; every one before it is known.
-    std::int64_t units = static_cast<std::int64_t>(now_clocks) * synth_.timing().units_per_clock;
-    render_through(units / synth_.timing().units_per_sample - machine::SpeakerSynth::lookahead_samples);
+    render_through(units_of(synth_.timing(), now_clocks) / synth_.timing().units_per_sample -
+                   machine::SpeakerSynth::lookahead_samples);
 }
 
 void SoundRender::finish(std::uint64_t end_clocks) {
@@ -36,8 +36,12 @@ void SoundRender::silence_now() {
 
 std::int64_t SoundRender::total_samples(int sample_rate, std::uint64_t end_clocks) {
     machine::SampleTiming timing(sample_rate);
-    std::int64_t units = static_cast<std::int64_t>(end_clocks) * timing.units_per_clock;
+    std::int64_t units = units_of(timing, end_clocks);
     return (units + timing.units_per_sample - 1) / timing.units_per_sample + machine::SpeakerSynth::lookahead_samples;
+}
+
+std::int64_t SoundRender::units_of(const machine::SampleTiming& timing, std::uint64_t clocks) {
+    return (lead_samples * timing.units_per_sample) + static_cast<std::int64_t>(clocks) * timing.units_per_clock;
 }
 
 void SoundRender::render_through(std::int64_t samples) {
