@@ -13,7 +13,7 @@ const BandLimitedStep& BandLimitedStep::table() {
     return built;
 }
 
-void BandLimitedStep::add(std::span<double, width_samples> deltas, double fraction, double step) const {
+void BandLimitedStep::add(std::span<double, width_samples> corrections, double fraction, double step) const {
     double scaled = fraction * phases;
     int row = static_cast<int>(scaled);
     if (row >= phases) row = phases - 1;
@@ -24,7 +24,7 @@ void BandLimitedStep::add(std::span<double, width_samples> deltas, double fracti
     double early_step = step * (1.0 - weight);
     double late_step = step * weight;
     for (std::size_t i = 0; i < static_cast<std::size_t>(width_samples); ++i) {
-        deltas[i] += early_step * early[i] + late_step * late[i];
+        corrections[i] += early_step * early[i] + late_step * late[i];
     }
 }
 

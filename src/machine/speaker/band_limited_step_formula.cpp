@@ -1,6 +1,5 @@
 #include "machine/speaker/band_limited_step_formula.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <numbers>
@@ -37,31 +36,6 @@ double rise_over(double from, double to) {
     return sum * width / 3.0;
 }
 
-// The taps as floats, each row still summing to 1 as exactly as a double
-// holds it: the output sums every step's rises, so the little that each
-// float's rounding leaves in a row's sum would build up over a tone's
-// edges into a drift, and that drift into low tones that do not belong.
-// The rounding is taken up tap by tap from the largest on, each of the
-// smaller ones having the finer steps to take up what is left.
-std::array<float, BandLimitedStep::width_samples> as_floats(
-    const std::array<double, BandLimitedStep::width_samples>& taps, double sum) {
-    constexpr std::size_t width = BandLimitedStep::width_samples;
-    std::array<float, width> row{};
-    std::array<std::size_t, width> largest_first{};
-    for (std::size_t i = 0; i < width; ++i) {
-        row[i] = static_cast<float>(taps[i] / sum);
-        largest_first[i] = i;
-    }
-    std::ranges::stable_sort(largest_first,
-                             [&](std::size_t a, std::size_t b) { return std::abs(taps[a]) > std::abs(taps[b]); });
-    for (std::size_t i : largest_first) {
-        double total = 0.0;
-        for (float tap : row) total += tap;
-        row[i] = static_cast<float>(static_cast<double>(row[i]) + (1.0 - total));
-    }
-    return row;
-}
-
 }  // namespace
 
 BandLimitedStep::Rows band_limited_step_rows() {
@@ -82,7 +56,15 @@ BandLimitedStep::Rows band_limited_step_rows() {
             taps[static_cast<std::size_t>(i)] = rise_over(after - 1.0, after);
             sum += taps[static_cast<std::size_t>(i)];
         }
-        rows[static_cast<std::size_t>(p)] = as_floats(taps, sum);
+        // The step is the taps summed, and reaches 1 by the last; the
+        // sudden step rises at tap half_width_samples, the sample after
+        // the edge's.
+        double level = 0.0;
+        for (int i = 0; i < width_samples; ++i) {
+            level += taps[static_cast<std::size_t>(i)] / sum;
+            rows[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)] =
+                level - (i >= half_width_samples ? 1.0 : 0.0);
+        }
     }
     return rows;
 }
