@@ -23,6 +23,8 @@ void BandLimitedStep::add(std::span<double, width_samples> corrections, double f
     const auto& late = rows_[static_cast<std::size_t>(row) + 1];
     double early_step = step * (1.0 - weight);
     double late_step = step * weight;
+    // Unrolled: the loop's own count and jump were a quarter of the work.
+#pragma GCC unroll 8
     for (std::size_t i = 0; i < static_cast<std::size_t>(width_samples); ++i) {
         corrections[i] += early_step * early[i] + late_step * late[i];
     }

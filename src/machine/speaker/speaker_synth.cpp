@@ -44,17 +44,17 @@ void SpeakerSynth::render_chunk(std::span<std::int16_t> samples) {
     std::int64_t i = 0;
     while (i < count) {
         // The stretch to the next sudden change, each sample on its own
-        // (and each correction left at 0 for a later sample to reuse its
-        // cell).
+        // (each correction left at 0 for a later sample to reuse its cell).
         std::int64_t until = count;
         if (!jumps_.empty() && jumps_.front().sample < position_ + count) {
             until = std::max(i, jumps_.front().sample - position_);
         }
         const double level = sudden_level_;
-        for (std::int64_t end = std::min(until, settled); i < end; ++i) {
-            auto at = static_cast<std::size_t>(i);
-            samples[at] = to_output_sample(level + corrections[at]);
-            corrections[at] = 0.0;
+        if (std::int64_t end = std::min(until, settled); i < end) {
+            auto length = static_cast<std::size_t>(end - i);
+            take_output_samples(level, std::span(corrections + i, length),
+                                samples.subspan(static_cast<std::size_t>(i), length));
+            i = end;
         }
         if (i < until) {
             std::fill(samples.begin() + i, samples.begin() + until, to_output_sample(level));
