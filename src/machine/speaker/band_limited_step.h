@@ -17,7 +17,7 @@ public:
     // Samples the step's filter reaches on each side of the edge.
     static constexpr int half_width_samples = 32;
     static constexpr int width_samples = 2 * half_width_samples;
-    static constexpr int phases = 256;  // between them the rises are interpolated
+    static constexpr int phases = 256;  // edges between them are interpolated
 
     // The pass band ends a little below the Nyquist frequency, at 5/12 of
     // the rate (20 kHz of 48 kHz), so that the window's transition is over

@@ -92,7 +92,7 @@ private:
     static constexpr std::int64_t never = INT64_MAX;
     static constexpr std::size_t chunk_samples = 512;  // rendered at a time
     static constexpr std::size_t margin_samples = BandLimitedStep::half_width_samples;
-    // Room for several chunks, so that moving the live deltas back to the
+    // Room for several chunks, so that moving the live corrections back to the
     // start is seldom.
     static constexpr std::size_t correction_cells = 4 * chunk_samples;
 
