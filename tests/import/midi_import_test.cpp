@@ -244,3 +244,91 @@ TEST(MidiImport, TheFileEndingBeforeItsLastTrackIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace import_test;
+
+std::string as_type_2(std::string file) {
+    file[9] = 2;
+    return file;
+}
+
+// At 1 ms a pulse: a note of 0.5 s, two of 10 ms, and one of 0.48 s
+// (1 + 9.10 ticks, 1 + 9.29, 1 + 9.47, 1 + 18.21): the short ones fall
+// inside a tick the next note takes for most of it.
+const std::string short_notes =
+    midi_file({{tempo(0, 500000), note_on(0, 1, 72), note_off(500, 1, 72), note_on(0, 1, 74), note_off(10, 1, 74),
+                note_on(0, 1, 76), note_off(10, 1, 76), note_on(0, 1, 77), note_off(480, 1, 77)}},
+              500);
+
+TEST(MidiImport, TellsWhatItMadeOfTheFile) {
+    struct Case {
+        const char* what;
+        std::string input;
+        std::string music;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {"type 2: the patterns one after another",
+         as_type_2(midi_file({{note_on(0, 1, 72), note_off(96, 1, 72)}, {note_on(0, 1, 74), note_off(96, 1, 74)}})),
+         music_file({"Do3 = 2281", "Re3 = 2032"}, {"P,Do3*9,Re3*9"}),
+         {"tune.mid: warning: MIDI file type 2: its 2 tracks, independent patterns, are played one after another"}},
+        {"notes too short for a tick left out, the timeline kept",
+         short_notes,
+         music_file({"Do3 = 2281", "Fa3 = 1709"}, {"P,Do3*9,Fa3*9"}),
+         {"tune.mid: warning: 2 notes were too short for a tick (55 ms) and left out; a slower --tempo (e.g. "
+          "--tempo 50) lets more of them sound"}},
+    };
+    for (const Case& c : cases) {
+        const Imported imported = import_text("tune.mid", c.input);
+        EXPECT_EQ(imported.tunes.at(0).music, c.music) << c.what;
+        EXPECT_EQ(imported.warnings, c.warnings) << c.what;
+    }
+}
+
+// A tune longer than a day is refused, whatever makes it so, never cut.
+TEST(MidiImport, ATuneLongerThanADayIsRefused) {
+    // One pulse a quarter note at the slowest tempo, 16.777215 s.
+    auto one_note_of = [](std::uint32_t pulses) {
+        return midi_file({{tempo(0, 0xFFFFFF), note_on(0, 1, 72), note_off(pulses, 1, 72)}}, 1);
+    };
+    struct Case {
+        std::string input;
+        double tempo_percent;
+        const char* lasts;
+    };
+    const Case cases[] = {
+        {one_note_of(6000), 100.0, "27 h 57 min"},  // 100663 s
+        {one_note_of(3500), 50.0, "32 h 37 min"},   // 58720 s, twice as slow
+    };
+    for (const Case& c : cases) {
+        importer::ImportOptions options;
+        options.tempo_percent = c.tempo_percent;
+        try {
+            imported_music("long.mid", c.input, options);
+            ADD_FAILURE() << c.lasts << ": no error";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(error.what(), std::string("the tune would last ") + c.lasts +
+                                        ", longer than a day, the most pctune-import makes (a faster --tempo "
+                                        "shortens it)");
+        }
+    }
+}
+
+// Ringtones that fit a day each but not together: 200 whole notes at 1
+// beat a minute are 48000 s, two of them a second apart 26 h 40 min.
+TEST(RtttlImport, RingtonesThatTogetherLastMoreThanADayAreRefused) {
+    std::string ringtone = "long:d=1,o=5,b=1:c";
+    for (int k = 1; k < 200; ++k) ringtone += ",c";
+    try {
+        imported_music("many.rtttl", ringtone + "\n" + ringtone + "\n");
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(),
+                     "the tune would last 26 h 40 min, longer than a day, the most pctune-import makes (a faster "
+                     "--tempo shortens it)");
+    }
+}
+
+}  // namespace
