@@ -19,9 +19,6 @@ struct Note {
     Key key = 0;
     double start_seconds = 0.0;
     double end_seconds = 0.0;
-    // What the reader had to make of the input, a line each, for standard
-    // error.
-    std::vector<std::string> warnings;
 };
 
 // A tune as read from any input: its notes in the order they start, which

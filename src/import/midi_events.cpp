@@ -54,7 +54,9 @@ void skip_data(std::size_t& at, std::size_t count, std::size_t end, std::size_t 
 // ends is not taken for that one's end.
 class TrackNotes {
 public:
-    TrackNotes(MidiEvents& events, const std::array<bool, channels>& chosen) : events_(events), chosen_(chosen) {
+    TrackNotes(MidiEvents& events, const std::array<bool, channels>& chosen,
+               const std::function<void(const PulseNote&)>& take)
+        : events_(events), chosen_(chosen), take_(take) {
         open_.fill(none);
     }
 
@@ -92,11 +94,15 @@ private:
         const std::uint32_t start = open_[at];
         if (start == none) return;
         open_[at] = none;
-        if (pulse > start && chosen_[at / keys]) events_.notes.push_back({start, pulse, static_cast<Key>(at % keys)});
+        if (pulse > start && chosen_[at / keys]) {
+            take_({start, pulse, static_cast<Key>(at % keys)});
+            ++events_.notes;
+        }
     }
 
     MidiEvents& events_;
     const std::array<bool, channels>& chosen_;
+    const std::function<void(const PulseNote&)>& take_;
     std::array<std::uint32_t, channels * keys> open_{};
     std::vector<std::size_t> pending_;
     std::uint32_t pending_pulse_ = 0;
@@ -186,7 +192,8 @@ std::uint32_t walk_track(std::string_view bytes, std::size_t at, std::size_t end
 
 }  // namespace
 
-MidiEvents read_midi_events(std::string_view bytes, const std::function<bool(int track, int channel)>& chosen) {
+MidiEvents read_midi_events(std::string_view bytes, const std::function<bool(int track, int channel)>& chosen,
+                            const std::function<void(const PulseNote&)>& take) {
     if (bytes.substr(0, 4) != header_id)
         throw InputError::at_byte(0, "not a Standard MIDI File: it does not start with MThd");
     if (bytes.size() < chunk_header + header_fields)
@@ -236,7 +243,7 @@ MidiEvents read_midi_events(std::string_view bytes, const std::function<bool(int
             const bool pattern_chosen = std::ranges::any_of(chosen_channels, [](bool c) { return c; });
             // A pattern not chosen is read for its faults alone.
             const bool pattern = events.format == 2;
-            TrackNotes notes(events, chosen_channels);
+            TrackNotes notes(events, chosen_channels, take);
             const std::uint32_t end =
                 walk_track(bytes, at + chunk_header, at + chunk_header + length, pattern ? pattern_start : 0, notes,
                            events, !pattern || pattern_chosen);

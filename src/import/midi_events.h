@@ -19,20 +19,20 @@ struct PulseNote {
     Key key = 0;
 };
 
-// What a walk through a Standard MIDI File's chunks keeps of it: the notes
-// of the tracks and channels asked for, and the tempo and time-signature
-// changes of the whole file, by the pulse each falls on.
+// What a walk through a Standard MIDI File's chunks keeps of it besides
+// the notes: the tempo and time-signature changes of the whole file, by the
+// pulse each falls on.
 struct MidiEvents {
     int format = 0;
     int pulses_per_quarter = 0;
     int tracks = 0;
-    std::vector<PulseNote> notes;  // track by track, each in time order
     struct Change {
         std::uint32_t pulse;
         std::string bytes;  // the meta event, FF 51 or FF 58, as the file has it
     };
     std::vector<Change> changes;  // in time order
     std::uint32_t end_pulse = 0;  // the end of the longest track
+    std::size_t notes = 0;        // how many were handed on
     std::size_t drum_notes_left_out = 0;
 };
 
@@ -40,12 +40,14 @@ struct MidiEvents {
 // any real tune has, and little enough that what reads them stays small.
 inline constexpr std::size_t most_tempo_changes = 100000;
 
-// Walks the whole file, every chunk and every event, and keeps the notes
+// Walks the whole file, every chunk and every event, and hands each note
 // of the tracks (from 1) and channels (1 to 16) that chosen(track,
-// channel) takes, counting those it leaves out on channel 10, the drums.
+// channel) takes to take(), as it ends, track after track; it counts those
+// it leaves out on channel 10, the drums.
 // The tracks of a type 2 file, independent patterns, follow one another,
 // those not chosen taking no time. A fault raises an InputError at its
 // byte offset.
-MidiEvents read_midi_events(std::string_view bytes, const std::function<bool(int track, int channel)>& chosen);
+MidiEvents read_midi_events(std::string_view bytes, const std::function<bool(int track, int channel)>& chosen,
+                            const std::function<void(const PulseNote&)>& take);
 
 }  // namespace importer

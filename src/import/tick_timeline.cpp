@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <limits>
-#include <numeric>
 #include <queue>
 #include <set>
 #include <stdexcept>
@@ -32,52 +33,67 @@ struct Segment {
     double end;
 };
 
-// The highest voice: where the highest key sounding changes, or a note of
-// that key is struck anew, a segment starts. Of notes of one key sounding
-// at once, the one struck last is heard. At one moment the notes that end
-// go before those that start.
-std::vector<Segment> highest_voice(const Melody& melody, const std::vector<std::size_t>& order, double stretch) {
-    std::vector<Segment> segments;
-    std::set<std::pair<Key, std::size_t>> sounding;  // by key, then by the order struck
-    using End = std::pair<double, std::pair<Key, std::size_t>>;
-    std::priority_queue<End, std::vector<End>, std::greater<>> ends;
-    Key top_key = 0;
-    std::size_t top_note = no_note;
-    double top_start = 0.0;
-    auto settle = [&](double time) {
-        const auto now = sounding.empty() ? std::pair<Key, std::size_t>{0, no_note} : *sounding.rbegin();
-        if (now.second == top_note) return;
-        if (top_note != no_note && time > top_start) segments.push_back({top_key, top_note, top_start, time});
-        top_key = now.first;
-        top_note = now.second;
-        top_start = time;
-    };
-    auto end_until = [&](double time) {
-        while (!ends.empty() && ends.top().first <= time) {
-            const double end = ends.top().first;
-            while (!ends.empty() && ends.top().first == end) {
-                sounding.erase(ends.top().second);
-                ends.pop();
+// The highest voice, a segment at a time: where the highest key sounding
+// changes, or a note of that key is struck anew, a segment starts. Of notes
+// of one key sounding at once, the one struck last is heard. At one moment
+// the notes that end go before those that start.
+class HighestVoice {
+public:
+    HighestVoice(const Melody& melody, double stretch) : notes_(melody.notes), stretch_(stretch) {}
+
+    // The next segment in time order; false after the last.
+    bool next(Segment& segment) {
+        while (ready_.empty()) {
+            if (!step()) return false;
+        }
+        segment = ready_.front();
+        ready_.pop_front();
+        return true;
+    }
+
+private:
+    using Voice = std::pair<Key, std::size_t>;  // by key, then by the order struck
+
+    bool step() {
+        const bool starts = next_note_ < notes_.size();
+        const double start = starts ? tick_time(notes_[next_note_].start_seconds, stretch_) : 0.0;
+        if (!ends_.empty() && (!starts || ends_.top().first <= start)) {
+            const double end = ends_.top().first;
+            while (!ends_.empty() && ends_.top().first == end) {
+                sounding_.erase(ends_.top().second);
+                ends_.pop();
             }
             settle(end);
+            return true;
         }
-    };
-    for (std::size_t rank = 0; rank < order.size(); ++rank) {
-        const Note& note = melody.notes[order[rank]];
-        const double start = tick_time(note.start_seconds, stretch);
-        const double end = tick_time(note.end_seconds, stretch);
-        if (!(end > start)) continue;
-        end_until(start);
-        const std::pair<Key, std::size_t> voice{note.key, rank};
-        sounding.insert(voice);
-        ends.push({end, voice});
+        if (!starts) return false;
+        const std::size_t at = next_note_++;
+        const double end = tick_time(notes_[at].end_seconds, stretch_);
+        if (!(end > start)) return true;
+        const Voice voice{notes_[at].key, at};
+        sounding_.insert(voice);
+        ends_.push({end, voice});
         settle(start);
+        return true;
     }
-    end_until(std::numeric_limits<double>::infinity());
-    // The segments name the notes as the melody holds them.
-    for (Segment& segment : segments) segment.note = order[segment.note];
-    return segments;
-}
+
+    void settle(double time) {
+        const Voice now = sounding_.empty() ? Voice{0, no_note} : *sounding_.rbegin();
+        if (now.second == top_.second) return;
+        if (top_.second != no_note && time > top_start_) ready_.push_back({top_.first, top_.second, top_start_, time});
+        top_ = now;
+        top_start_ = time;
+    }
+
+    const std::vector<Note>& notes_;
+    double stretch_;
+    std::size_t next_note_ = 0;
+    std::set<Voice> sounding_;
+    std::priority_queue<std::pair<double, Voice>, std::vector<std::pair<double, Voice>>, std::greater<>> ends_;
+    Voice top_{0, no_note};
+    double top_start_ = 0.0;
+    std::deque<Segment> ready_;
+};
 
 std::string hours_text(double seconds) {
     const auto minutes = static_cast<long long>(seconds / 60.0);
@@ -107,28 +123,42 @@ TickTune to_ticks(const Melody& melody, double stretch) {
                                  ", longer than a day, the most pctune-import makes (a faster --tempo shortens it)");
     }
 
-    // The notes in the order they start, should a reader not keep it.
-    std::vector<std::size_t> order(melody.notes.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::ranges::stable_sort(order, {}, [&](std::size_t at) { return melody.notes[at].start_seconds; });
-    const std::vector<Segment> segments = highest_voice(melody, order, stretch);
+    if (!std::ranges::is_sorted(melody.notes, {}, &Note::start_seconds)) {
+        Melody sorted = melody;
+        std::ranges::stable_sort(sorted.notes, {}, &Note::start_seconds);
+        return to_ticks(sorted, stretch);
+    }
 
-    std::size_t length = std::max(nearest_tick(tick_time(last_seconds, stretch)), leading_rest);
+    const std::size_t length = std::max(nearest_tick(tick_time(last_seconds, stretch)), leading_rest);
     TickTune tune;
     tune.ticks.assign(length, std::nullopt);
     std::vector<std::size_t> tick_notes(length, no_note);
-    std::vector<bool> heard(melody.notes.size(), false);
+    enum : std::uint8_t { unheard, in_melody, heard };
+    std::vector<std::uint8_t> heard_as(melody.notes.size(), unheard);
+    HighestVoice voice(melody, stretch);
+    std::deque<Segment> window;  // the segments from the tick on, the last perhaps after it
+    bool more = true;
+    auto passed = [&](const Segment& segment) {
+        if (heard_as[segment.note] == unheard) heard_as[segment.note] = in_melody;
+    };
     std::vector<Share> shares;
-    std::size_t next = 0;  // the first segment that may reach into the tick
     for (std::size_t tick = leading_rest; tick < length; ++tick) {
         const double from = static_cast<double>(tick);
         const double to = from + 1.0;
+        while (more && (window.empty() || window.back().start < to)) {
+            Segment segment{};
+            if (voice.next(segment)) {
+                window.push_back(segment);
+            } else {
+                more = false;
+            }
+        }
         shares.clear();
         double rest = 0.0;
         double rest_first = to;
         double covered = from;
-        for (std::size_t at = next; at < segments.size() && segments[at].start < to; ++at) {
-            const Segment& segment = segments[at];
+        for (const Segment& segment : window) {
+            if (segment.start >= to) break;
             const double start = std::max(segment.start, from);
             const double end = std::min(segment.end, to);
             if (end <= start) continue;
@@ -152,7 +182,10 @@ TickTune to_ticks(const Melody& melody, double stretch) {
             rest += to - covered;
             rest_first = std::min(rest_first, covered);
         }
-        while (next < segments.size() && segments[next].end <= to) ++next;
+        while (!window.empty() && window.front().end <= to) {
+            passed(window.front());
+            window.pop_front();
+        }
 
         const Share* best = nullptr;
         for (const Share& share : shares) {
@@ -162,9 +195,11 @@ TickTune to_ticks(const Melody& melody, double stretch) {
         if (best && (best->length > rest || (best->length == rest && best->first < rest_first))) {
             tune.ticks[tick] = best->key;
             tick_notes[tick] = best->note;
-            heard[best->note] = true;
+            heard_as[best->note] = heard;
         }
     }
+    for (const Segment& segment : window) passed(segment);
+    for (Segment segment{}; voice.next(segment);) passed(segment);
 
     // Equal keys of two notes in a row: a tick of rest between them, taken
     // from the first where it has two.
@@ -180,11 +215,10 @@ TickTune to_ticks(const Melody& melody, double stretch) {
 
     // A note of the melody that no tick sounds and that, on its own, would
     // round to no tick was too short for one.
-    for (const Segment& segment : segments) {
-        const Note& note = melody.notes[segment.note];
-        if (heard[segment.note]) continue;
-        heard[segment.note] = true;  // counted once
-        if (nearest_tick(tick_time(note.start_seconds, stretch)) == nearest_tick(tick_time(note.end_seconds, stretch)))
+    for (std::size_t at = 0; at < melody.notes.size(); ++at) {
+        const Note& note = melody.notes[at];
+        if (heard_as[at] == in_melody &&
+            nearest_tick(tick_time(note.start_seconds, stretch)) == nearest_tick(tick_time(note.end_seconds, stretch)))
             ++tune.left_out_notes;
     }
 
