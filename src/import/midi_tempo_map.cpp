@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -85,10 +86,24 @@ struct SmfDelete {
     }
 };
 
+// GLib ends the program when it cannot allocate, so the memory the library
+// will want is asked for first: a shortage is then a std::bad_alloc here,
+// said in a line. The allocation goes through a pointer the compiler
+// cannot see through, lest it leave the request out.
+void make_sure_of_memory(std::size_t changes) {
+    constexpr std::size_t per_change = 512;  // an event, its bytes, a tempo entry and their arrays, amply
+    constexpr std::size_t base = 1 << 20;
+    static void* (*volatile allocate)(std::size_t) = std::malloc;
+    void* probe = allocate(base + changes * per_change);
+    if (probe == nullptr) throw std::bad_alloc();
+    std::free(probe);
+}
+
 }  // namespace
 
 MidiTempoMap::MidiTempoMap(const MidiEvents& events) : pulses_per_quarter_(events.pulses_per_quarter) {
     const std::string file = conductor_file(events);
+    make_sure_of_memory(events.changes.size());
     std::string library_message;
     QuietLog quiet(library_message);
     std::unique_ptr<smf_t, SmfDelete> smf(smf_load_from_memory(file.data(), static_cast<int>(file.size())));
