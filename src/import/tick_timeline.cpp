@@ -31,6 +31,7 @@ struct Segment {
     std::size_t note;
     double start;  // in ticks
     double end;
+    double note_start;  // where its note was struck
 };
 
 // The highest voice, a segment at a time: where the highest key sounding
@@ -80,7 +81,10 @@ private:
     void settle(double time) {
         const Voice now = sounding_.empty() ? Voice{0, no_note} : *sounding_.rbegin();
         if (now.second == top_.second) return;
-        if (top_.second != no_note && time > top_start_) ready_.push_back({top_.first, top_.second, top_start_, time});
+        if (top_.second != no_note && time > top_start_) {
+            ready_.push_back(
+                {top_.first, top_.second, top_start_, time, tick_time(notes_[top_.second].start_seconds, stretch_)});
+        }
         top_ = now;
         top_start_ = time;
     }
@@ -102,15 +106,62 @@ std::string hours_text(double seconds) {
     return text;
 }
 
-// What the segments give a tick's span [tick, tick + 1): a share of it for
-// each key, and for the rest.
-struct Share {
-    Key key;
-    double length;
-    double first;      // where in the tick it is first heard
-    std::size_t note;  // of the key's segments, the one with the largest part
-    double note_length;
-};
+// The note that sounds for the largest part of the span [tick, tick + 1)
+// of the segments given, a rest counting as a key of its own and a tie
+// going to the one heard first; no_note for a rest.
+std::size_t most_of_tick(const std::deque<Segment>& segments, std::size_t tick) {
+    const double from = static_cast<double>(tick);
+    const double to = from + 1.0;
+    struct Share {
+        Key key;
+        double length;
+        double first;  // where in the tick it is first heard
+        // Of the key's notes, one struck before the tick's middle, then the
+        // one with the largest part: a note struck anew late in the tick
+        // starts on the next.
+        std::size_t note;
+        bool note_early;
+        double note_length;
+    };
+    std::vector<Share> shares;
+    double rest = 0.0;
+    double rest_first = to;
+    double covered = from;
+    for (const Segment& segment : segments) {
+        const double start = std::max(segment.start, from);
+        const double end = std::min(segment.end, to);
+        if (end <= start) continue;
+        if (start > covered) {
+            rest += start - covered;
+            rest_first = std::min(rest_first, covered);
+        }
+        covered = std::max(covered, end);
+        auto share = std::ranges::find(shares, segment.key, &Share::key);
+        if (share == shares.end()) {
+            shares.push_back({segment.key, 0.0, start, no_note, false, 0.0});
+            share = shares.end() - 1;
+        }
+        share->length += end - start;
+        const bool early = segment.note_start <= from + 0.5;
+        if (share->note == no_note || (early && !share->note_early) ||
+            (early == share->note_early && end - start > share->note_length)) {
+            share->note = segment.note;
+            share->note_early = early;
+            share->note_length = end - start;
+        }
+    }
+    if (covered < to) {
+        rest += to - covered;
+        rest_first = std::min(rest_first, covered);
+    }
+    const Share* best = nullptr;
+    for (const Share& share : shares) {
+        if (!best || share.length > best->length || (share.length == best->length && share.first < best->first))
+            best = &share;
+    }
+    if (best && (best->length > rest || (best->length == rest && best->first < rest_first))) return best->note;
+    return no_note;
+}
 
 }  // namespace
 
@@ -135,71 +186,42 @@ TickTune to_ticks(const Melody& melody, double stretch) {
     std::vector<std::size_t> tick_notes(length, no_note);
     enum : std::uint8_t { unheard, in_melody, heard };
     std::vector<std::uint8_t> heard_as(melody.notes.size(), unheard);
-    HighestVoice voice(melody, stretch);
-    std::deque<Segment> window;  // the segments from the tick on, the last perhaps after it
-    bool more = true;
-    auto passed = [&](const Segment& segment) {
-        if (heard_as[segment.note] == unheard) heard_as[segment.note] = in_melody;
+    auto sound = [&](std::size_t tick, std::size_t note) {
+        if (tick >= length || note == no_note) return;
+        tune.ticks[tick] = melody.notes[note].key;
+        tick_notes[tick] = note;
+        heard_as[note] = heard;
     };
-    std::vector<Share> shares;
-    for (std::size_t tick = leading_rest; tick < length; ++tick) {
-        const double from = static_cast<double>(tick);
-        const double to = from + 1.0;
-        while (more && (window.empty() || window.back().start < to)) {
-            Segment segment{};
-            if (voice.next(segment)) {
-                window.push_back(segment);
-            } else {
-                more = false;
-            }
-        }
-        shares.clear();
-        double rest = 0.0;
-        double rest_first = to;
-        double covered = from;
-        for (const Segment& segment : window) {
-            if (segment.start >= to) break;
-            const double start = std::max(segment.start, from);
-            const double end = std::min(segment.end, to);
-            if (end <= start) continue;
-            if (start > covered) {
-                rest += start - covered;
-                rest_first = std::min(rest_first, covered);
-            }
-            covered = std::max(covered, end);
-            auto share = std::ranges::find(shares, segment.key, &Share::key);
-            if (share == shares.end()) {
-                shares.push_back({segment.key, 0.0, start, segment.note, 0.0});
-                share = shares.end() - 1;
-            }
-            share->length += end - start;
-            if (end - start > share->note_length) {
-                share->note = segment.note;
-                share->note_length = end - start;
-            }
-        }
-        if (covered < to) {
-            rest += to - covered;
-            rest_first = std::min(rest_first, covered);
-        }
-        while (!window.empty() && window.front().end <= to) {
-            passed(window.front());
-            window.pop_front();
-        }
 
-        const Share* best = nullptr;
-        for (const Share& share : shares) {
-            if (!best || share.length > best->length || (share.length == best->length && share.first < best->first))
-                best = &share;
+    // Each segment takes the ticks from the one nearest its start to the one
+    // nearest its end: rounding keeps their order, so none takes another's.
+    // One shorter than half a tick that still rounds to a tick keeps it only
+    // if it sounds for more of it than anything else; which, is settled once
+    // every segment reaching into that tick is known.
+    HighestVoice voice(melody, stretch);
+    std::deque<Segment> recent;         // those that may reach into an unsettled tick
+    std::deque<std::size_t> unsettled;  // ascending
+    auto settle_until = [&](double time) {
+        while (!unsettled.empty() && static_cast<double>(unsettled.front()) + 1.0 <= time) {
+            sound(unsettled.front(), most_of_tick(recent, unsettled.front()));
+            unsettled.pop_front();
         }
-        if (best && (best->length > rest || (best->length == rest && best->first < rest_first))) {
-            tune.ticks[tick] = best->key;
-            tick_notes[tick] = best->note;
-            heard_as[best->note] = heard;
+    };
+    for (Segment segment{}; voice.next(segment);) {
+        settle_until(segment.start);
+        if (heard_as[segment.note] == unheard) heard_as[segment.note] = in_melody;
+        const std::size_t first = nearest_tick(segment.start);
+        const std::size_t last = nearest_tick(segment.end);
+        if (last > first && segment.end - segment.start < 0.5) {
+            unsettled.push_back(first);
+        } else {
+            for (std::size_t tick = first; tick < last; ++tick) sound(tick, segment.note);
         }
+        recent.push_back(segment);
+        const double needed = unsettled.empty() ? segment.start : static_cast<double>(unsettled.front());
+        while (recent.size() > 1 && recent.front().end <= needed) recent.pop_front();
     }
-    for (const Segment& segment : window) passed(segment);
-    for (Segment segment{}; voice.next(segment);) passed(segment);
+    settle_until(std::numeric_limits<double>::infinity());
 
     // Equal keys of two notes in a row: a tick of rest between them, taken
     // from the first where it has two.
@@ -213,12 +235,12 @@ TickTune to_ticks(const Melody& melody, double stretch) {
         run_start = tick;
     }
 
-    // A note of the melody that no tick sounds and that, on its own, would
-    // round to no tick was too short for one.
+    // A note of the melody that no tick sounds and that is shorter than a
+    // tick was too short for one; a long one no tick sounds was only ever
+    // heard for moments under the melody (a chord struck early).
     for (std::size_t at = 0; at < melody.notes.size(); ++at) {
         const Note& note = melody.notes[at];
-        if (heard_as[at] == in_melody &&
-            nearest_tick(tick_time(note.start_seconds, stretch)) == nearest_tick(tick_time(note.end_seconds, stretch)))
+        if (heard_as[at] == in_melody && (note.end_seconds - note.start_seconds) * stretch < tick_seconds)
             ++tune.left_out_notes;
     }
 

@@ -23,14 +23,16 @@ struct TickTune {
 //
 // The speaker sounds one note at a time: at each moment the highest key
 // sounding, and where that changes, or the highest key is struck anew, a
-// new note of the melody starts. Each tick then sounds what the melody
-// sounds for the largest part of that tick, a rest counting like a key,
-// a tie going to the one heard first in the tick. A note alone thus starts
-// on the tick nearest its start and ends on the tick nearest its end, and
-// the tune keeps the input's timeline to within a tick however short its
-// notes; a fragment of another note shorter than half a tick (a chord
-// struck a little early) takes no tick from the melody. A note of its own
-// too short to round to any tick is left out and counted.
+// new note of the melody starts. Each note of the melody sounds from the
+// tick nearest its start to the tick nearest its end, so the tune keeps the
+// input's timeline to within a tick however short its notes. A note of the
+// melody shorter than half a tick that still rounds to a tick keeps it only
+// if it sounds for more of that tick than anything else (a rest counting
+// like a key, a tie going to the one heard first); otherwise the tick
+// sounds what does, so a fragment of a chord struck a little early takes
+// no tick from the melody. Of two notes of one key in such a tick, the one
+// struck before its middle has it. A note too short for a tick that no
+// tick sounds is left out and counted.
 //
 // Equal keys of different notes in a row would sound as one tone, so the
 // first gives up its last tick to a rest where it has two. The tune starts
