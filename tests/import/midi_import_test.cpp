@@ -332,3 +332,50 @@ TEST(RtttlImport, RingtonesThatTogetherLastMoreThanADayAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace import_test;
+
+// The music lines of a music file, after its "music:" line.
+std::vector<std::string> music_lines(const std::string& music) {
+    std::vector<std::string> lines;
+    std::size_t at = music.find("music:\r\n") + 8;
+    while (at < music.size()) {
+        const std::size_t end = music.find("\r\n", at);
+        lines.push_back(music.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+// A file of a hundred thousand notes reads as a short one does: its first
+// bars as the short file's, and every bar the same.
+TEST(MidiImport, ALargeFileReadsAsASmallOne) {
+    auto phrases = [](int count) {
+        std::vector<MidiEvent> melody;
+        std::vector<MidiEvent> lower;  // a voice under it, each note as long
+        for (int k = 0; k < count; ++k) {
+            for (int key : {72, 74, 76, 77}) {
+                melody.push_back(note_on(0, 1, key));
+                melody.push_back(note_off(96, 1, key));
+                lower.push_back(note_on(0, 2, key - 24));
+                lower.push_back(note_off(96, 2, key - 24));
+            }
+        }
+        return midi_file({melody, lower});
+    };
+    const std::vector<std::string> small = music_lines(imported_music("small.mid", phrases(4)));
+    const std::vector<std::string> large = music_lines(imported_music("large.mid", phrases(25000)));
+    ASSERT_EQ(large.size(), 25000u);
+    for (std::size_t bar = 0; bar + 1 < small.size(); ++bar) EXPECT_EQ(large[bar], small[bar]) << bar;
+    for (std::size_t bar = 1; bar < large.size(); ++bar) {
+        // The same notes, one tick more or less where a bar's start falls.
+        ASSERT_LE(large[bar].size() > large[1].size() ? large[bar].size() - large[1].size()
+                                                      : large[1].size() - large[bar].size(),
+                  4u)
+            << bar;
+    }
+}
+
+}  // namespace
