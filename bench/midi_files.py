@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Writes the large MIDI files the import benchmark reads, byte by byte.
 
 usage: midi_files.py KIND NOTES OUT.mid
@@ -11,22 +11,15 @@ usage: midi_files.py KIND NOTES OUT.mid
 import struct
 import sys
 
+from mido.midifiles.midifiles import encode_variable_int
+
 PPQN = 96
-
-
-def vlq(value):
-    out = [value & 0x7F]
-    value >>= 7
-    while value:
-        out.append(0x80 | (value & 0x7F))
-        value >>= 7
-    return bytes(reversed(out))
 
 
 def track(events):
     data = bytearray()
     for delta, event in events:
-        data += vlq(delta) + event
+        data += bytes(encode_variable_int(delta)) + event
     data += b"\x00\xff\x2f\x00"
     return b"MTrk" + struct.pack(">I", len(data)) + bytes(data)
 
