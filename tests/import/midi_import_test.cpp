@@ -86,15 +86,15 @@ const MidiCase midi_cases[] = {
      midi_file({{note_on(0, 1, 72), note_on(96, 1, 72, 0), note_on(96, 1, 74), note_off(96, 1, 74)}}),
      {},
      music_file({"Do3 = 2281", "Re3 = 2032"}, {"P,Do3*9,P*9,Re3*9"})},
+    // The tempo change in track 3 comes before track 2 ends: 0.5 s a
+    // quarter note, then 0.25 s: 1 + 9.10 ticks, 1 + 13.66, 1 + 18.21.
     {"every track read, with meta events in tracks 2 and 3",
      midi_file({{tempo(0, 500000)},
                 {time_signature(0, 4, 2), MidiEvent{0, {0xFF, 0x03, 0x01, 'x'}}, note_on(0, 1, 72), note_off(96, 1, 72),
                  note_on(0, 1, 60), note_off(96, 1, 60)},
-                {MidiEvent{0, {0xFF, 0x03, 0x01, 'y'}}, tempo(192, 250000), note_on(0, 2, 76), note_off(96, 2, 76)}}),
+                {MidiEvent{0, {0xFF, 0x03, 0x01, 'y'}}, tempo(96, 250000), note_on(96, 2, 76), note_off(96, 2, 76)}}),
      {},
-     // 0.5 s a quarter note, 0.25 s after the tempo change: 1 + 9.10 ticks,
-     // 1 + 18.21, 1 + 27.31, then 1 + 32.06.
-     music_file({"Do2 = 4554", "Do3 = 2281", "Mi3 = 1810"}, {"P,Do3*9,Do2*9,Mi3*5"})},
+     music_file({"Do2 = 4554", "Do3 = 2281", "Mi3 = 1810"}, {"P,Do3*9,Do2*5,Mi3*4"})},
     {"chunks of other types passed over",
      with_chunk(
          with_chunk(midi_file({{note_on(0, 1, 72), note_off(96, 1, 72)}, {note_on(96, 1, 74), note_off(96, 1, 74)}}),
