@@ -100,6 +100,8 @@ private:
 };
 
 std::string hours_text(double seconds) {
+    // Past a thousand years the figure says nothing more.
+    if (!(seconds < 3.2e10)) return "more than a thousand years";
     const auto minutes = static_cast<long long>(seconds / 60.0);
     char text[64];
     std::snprintf(text, sizeof text, "%lld h %02lld min", minutes / 60, minutes % 60);
