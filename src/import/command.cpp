@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <sstream>
 
 #include "import/importer.h"
@@ -147,6 +148,9 @@ int run_command(const std::vector<std::string>& arguments_given, std::ostream& o
         const std::vector<fs::path> paths = targets(arguments, tunes);
         for (std::size_t k = 0; k < tunes.size(); ++k) write_whole_file(paths[k], tunes[k].music);
         return done;
+    } catch (const std::bad_alloc&) {
+        err << "pctune-import: out of memory\n";
+        return exit_failed;
     } catch (const std::exception& error) {
         err << shown_text(std::string("pctune-import: ") + error.what()) << '\n';
         return exit_failed;
