@@ -26,7 +26,7 @@ public:
     int grace_frames() const { return grace_frames_; }
 
     std::int64_t units_at(Clock::time_point moment) const;
-    // The first moment whose units reach sample.
+    // The first moment whose units reach sample, to a nanosecond.
     Clock::time_point moment_of(std::int64_t sample) const;
     // Where a change made at now lands: at the moment that caused it when
     // that lies at most the grace before now, else at now.

@@ -16,6 +16,9 @@ struct DeviceRecord {
     struct Edge {
         bool starts;   // a tone starts (else ends)
         double heard;  // seconds from the device's start of time
+        // When the wave crossed half its swing, interpolated between the
+        // samples: a tone's length to a fraction of a sample.
+        double at_half = 0;
     };
     std::vector<Edge> edges;
     int underruns = 0;     // ran dry while not resting
@@ -106,18 +109,28 @@ private:
     void find_edges(std::int16_t sample, double heard) {
         // Half the swing of the speaker's samples; a quiet stretch this
         // long is no zero crossing but a pause.
-        constexpr int half = 4000;
+        constexpr double half = 4000;
         constexpr int pause = 48;
-        bool loud = std::abs(sample) >= half;
+        double level = std::abs(static_cast<double>(sample));
+        bool loud = level >= half;
+        auto crossing = [&] {
+            double part = level == last_level_ ? 0.0 : (half - last_level_) / (level - last_level_);
+            return last_heard_ + part * (heard - last_heard_);
+        };
         if (loud) {
-            if (!in_tone_) record_->edges.push_back({true, heard});
+            if (!in_tone_) record_->edges.push_back({true, heard, crossing()});
             in_tone_ = true;
             quiet_ = 0;
             last_loud_heard_ = heard;
-        } else if (in_tone_ && ++quiet_ > pause) {
-            record_->edges.push_back({false, last_loud_heard_ + 1 / rate_});
-            in_tone_ = false;
+        } else if (in_tone_) {
+            if (quiet_ == 0) leaving_at_ = crossing();
+            if (++quiet_ > pause) {
+                record_->edges.push_back({false, last_loud_heard_ + 1 / rate_, leaving_at_});
+                in_tone_ = false;
+            }
         }
+        last_level_ = level;
+        last_heard_ = heard;
     }
 
     std::shared_ptr<DeviceRecord> record_;
@@ -135,4 +148,7 @@ private:
     bool in_tone_ = false;
     int quiet_ = 0;
     double last_loud_heard_ = 0;
+    double last_level_ = 0;
+    double last_heard_ = 0;
+    double leaving_at_ = 0;
 };

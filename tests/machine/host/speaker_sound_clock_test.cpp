@@ -107,8 +107,57 @@ TEST_P(Drifting, AnHourAtRestThenATune) {
     expect_heard_in_time();
 }
 
-INSTANTIATE_TEST_SUITE_P(CardClocks, Drifting, ::testing::Values(200.0, -200.0, 2000.0, -2000.0),
+TEST_P(Drifting, StartingAgainAfterARestKeepsEveryToneAsHeld) {
+    // A tune long enough for the clock-following to settle, a rest, and a
+    // tune of tones of one to seven ticks: each as long as it was held, to
+    // a fraction of a sample, and heard as late as the latency says, from
+    // its first tone on. The low tone's edges lie far from where these
+    // tones end, so that each end shows cleanly where the wave leaves half
+    // its swing.
+    constexpr std::chrono::nanoseconds tick{54925401};
+    constexpr machine::SpeakerSignal low_tone{true, 5825};
+    for (int token = 0; token < 200; ++token) {
+        advance_to(token * 4 * tick);
+        change(tone);
+        advance_to((token * 4 + 3) * tick);
+        change(silent);
+    }
+    std::size_t first_tune = changes.size();
+    // Each time after a rest, and from moments at other fractions of a
+    // sample.
+    for (int round = 0; round < 4; ++round) {
+        std::chrono::nanoseconds from = 60s + round * 10s + round * 7301us;
+        for (int token = 0; token < 20; ++token) {
+            advance_to(from);
+            change(low_tone);
+            from += (token % 4 * 2 + 1) * tick;
+            advance_to(from);
+            change(silent);
+            from += tick;
+        }
+        advance_to(from + 2s);
+    }
+    EXPECT_EQ(record->underruns, 0);
+    EXPECT_EQ(record->loud_dropped, 0);
+    EXPECT_EQ(record->rests, 5);
+    ASSERT_EQ(record->edges.size(), changes.size());
+    double worst_length = 0;
+    double worst_latency = 0;
+    for (std::size_t i = first_tune; i < changes.size(); ++i) {
+        double late = record->edges[i].at_half - changes[i].heard - latency;
+        if (std::abs(late) > std::abs(worst_latency)) worst_latency = late;
+        if (i % 2 == 1) continue;
+        double held = changes[i + 1].heard - changes[i].heard;
+        double heard = record->edges[i + 1].at_half - record->edges[i].at_half;
+        if (std::abs(heard - held) > std::abs(worst_length)) worst_length = heard - held;
+    }
+    EXPECT_LT(std::abs(worst_length) * 48000, 0.2) << "a tone was off by " << worst_length * 48000 << " samples";
+    EXPECT_LT(std::abs(worst_latency), 0.0002) << "the latency was off by " << worst_latency * 1000 << " ms";
+}
+
+INSTANTIATE_TEST_SUITE_P(CardClocks, Drifting, ::testing::Values(200.0, -200.0, 2000.0, -2000.0, 0.0),
                          [](const ::testing::TestParamInfo<double>& card) {
+                             if (card.param == 0) return std::string("Exact");
                              return (card.param < 0 ? "Slow" : "Fast") +
                                     std::to_string(std::lround(std::abs(card.param))) + "ppm";
                          });
