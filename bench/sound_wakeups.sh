@@ -3,8 +3,9 @@
 # device in the same run: wake-ups a second of all threads of the process
 # (the sound library's own included) and its share of a core, for pctune,
 # `aplay --period-time=40000` (25 wake-ups a second of its own), aplay with
-# pctune's buffer, and plain aplay (its default buffer). Each is measured alone, one after the other,
-# over the same span. Figures, not a test: nothing fails.
+# pctune's buffer, and plain aplay (its default buffer), each thread's
+# apart. Each is measured alone, one after the other, over the same span.
+# Figures, not a test: nothing fails.
 #
 # The device is PulseAudio's ALSA plugin over a null sink of a private
 # server when pulseaudio and the plugin are installed (the server is
@@ -121,6 +122,6 @@ aplay_figures() {
     wait "$player" 2>/dev/null
 }
 aplay_figures "aplay --period-time=40000" --period-time=40000
-# pctune's own buffer: 60 ms in periods of 10 ms.
-aplay_figures "aplay, pctune's buffer" --buffer-time=60000 --period-time=10000
+# pctune's own buffer: 150 ms in periods of 10 ms.
+aplay_figures "aplay, pctune's buffer" --buffer-time=150000 --period-time=10000
 aplay_figures "aplay (its default buffer)"

@@ -9,7 +9,7 @@ typedef struct _snd_pcm snd_pcm_t;
 namespace host {
 
 // An ALSA playback device set up for the speaker's samples: a buffer of
-// about 60 ms in periods of 10 ms, playing from the first period on.
+// about 150 ms in periods of 10 ms, playing from the first period on.
 class AlsaOutput final : public SoundOutput {
 public:
     // nullptr when the device cannot be opened or will not take 48 kHz
@@ -26,6 +26,8 @@ public:
     void drain() override;
     void rest() override;
     std::optional<Fill> fill() override;
+    bool takes_back() const override;
+    int take_back(int frames) override;
 
 private:
     AlsaOutput(snd_pcm_t* pcm, int period_frames, int buffer_frames);

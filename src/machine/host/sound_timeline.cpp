@@ -80,8 +80,11 @@ std::int64_t SoundTimeline::final_units(Clock::time_point now,
     std::int64_t now_units = units_at(now);
     std::int64_t graced = now_units - grace_frames_ * units_per_sample;
     if (!change_free_until) return graced;
-    std::int64_t promised = units_at(*change_free_until) - promise_margin_samples * units_per_sample;
-    return std::max(graced, std::min(now_units, promised));
+    return std::max(graced, std::min(now_units, promised_units(*change_free_until)));
+}
+
+std::int64_t SoundTimeline::promised_units(Clock::time_point change_free_until) const {
+    return units_at(change_free_until) - promise_margin_samples * units_per_sample;
 }
 
 void SoundTimeline::steer(const SoundOutput::Fill& fill, std::int64_t position, Clock::time_point now) {

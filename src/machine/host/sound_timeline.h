@@ -35,6 +35,10 @@ public:
     // now, or, further on, what the program promised to leave alone until
     // change_free_until (but never past now).
     std::int64_t final_units(Clock::time_point now, std::optional<Clock::time_point> change_free_until) const;
+    // Through where no change caused before change_free_until can reach,
+    // now or later: how far the sound may be written ahead, if what a
+    // change made meanwhile reaches can be taken back.
+    std::int64_t promised_units(Clock::time_point change_free_until) const;
 
     // Turns the rate, from now on, toward the device's clock, from what the
     // device held at fill.at when position samples had been written.

@@ -46,6 +46,7 @@ public:
           start_(start),
           period_frames_(output_->period_frames()),
           buffer_frames_(output_->buffer_frames()),
+          writes_ahead_(output_->takes_back()),
           // How late a change may come after the moment that caused it:
           // the thread takes as final only what lies this far before now.
           // The rest of the latency is the thread's own room to wake late.
@@ -68,25 +69,37 @@ private:
         std::int64_t at_units;
         machine::SpeakerSignal signal;
     };
-    // What one wake-up of the thread does.
+    // What one round of rendering does, on the thread or on the program's
+    // own at a tick.
     struct Round {
         bool last = false;              // closing: through the end, then stop
         std::int64_t first_sample = 0;  // the device starts again from nothing with it (0: goes on)
         std::int64_t now_units = 0;
-        std::int64_t final_units = 0;  // what no change can reach any more
+        std::int64_t final_units = 0;           // what no change can reach any more
+        std::int64_t through_units = 0;         // what is written: that, or on to a promise
+        std::int64_t take_back_to = INT64_MAX;  // a change came for samples written ahead
         std::optional<SoundOutput::Fill> fill;
+        std::int64_t room = INT64_MAX;  // what the device takes without waiting
         bool any_change = false;
         bool rest = false;  // the stream rests after this round
     };
+    struct Ready {
+        std::int64_t final_samples;    // to be written, and no change can reach them
+        std::int64_t through_samples;  // to be written in all, the rest to be taken back if need be
+    };
 
+    // One round: the device asked, the changes taken, rendered and written;
+    // with render_mutex_ held and the lock not.
+    void run_round(Round& round, std::unique_lock<std::mutex>& lock);
     // The round's steps. With the lock held: the changes made so far, and
     // the timeline moved to a device that starts again.
     void take_changes(Round& round);
-    // Without it: the synthesis given the changes, moved on past what is
-    // too late to play; how many samples are ready.
-    std::int64_t catch_up(const Round& round);
+    // Without it: what was written ahead taken back where a change needs
+    // it, the synthesis given the changes, moved on past what is too late
+    // to play; how many samples are ready.
+    Ready catch_up(const Round& round);
     // The ready samples written, and whether the stream may rest.
-    void render(std::int64_t ready, Round& round);
+    void render(Ready ready, Round& round);
     // With the lock held again: what the device said steers the timeline.
     void settle_round(const Round& round, std::int64_t was_written);
     // The moment to wake for: when the device holds as little as it would
@@ -94,16 +107,23 @@ private:
     // that was final, a period later, when the program promised more,
     // later.
     Clock::time_point next_wake() const;
+    void write_samples(std::int64_t count);
 
     std::unique_ptr<SoundOutput> output_;
     std::shared_ptr<SoundTimer> timer_;
     Clock::time_point start_;
     int period_frames_;
     int buffer_frames_;
+    // The sound may be written ahead to what the program promised, since
+    // what a change then reaches can be taken back.
+    bool writes_ahead_;
 
+    // Held by whoever renders (the thread, or the program at a tick), before
+    // the mutex.
+    std::mutex render_mutex_;
     std::mutex mutex_;
     std::condition_variable written_;  // settle, close: samples written, the thread done
-    // Only the thread moves it, under the mutex.
+    // Only a round moves it, under the mutex.
     SoundTimeline timeline_;
     std::vector<Change> pending_;
     bool closing_ = false;
@@ -112,11 +132,16 @@ private:
     bool finished_ = false;
     bool given_up_ = false;                   // nobody waits any more: nothing more to write or drain
     bool resting_ = true;                     // the stream stopped, the speaker silent
-    std::int64_t earliest_change_units_ = 0;  // what the thread took as final, or the last change
+    std::int64_t earliest_change_units_ = 0;  // what was taken as final, or the last change
     std::optional<Clock::time_point> change_free_until_;
+    bool taking_back_ = false;  // a change came for what was written ahead: the thread wakes for it
+    Clock::time_point wake_at_ = Clock::time_point::max();
 
-    // The thread's own.
+    // The renderer's own, under render_mutex_.
     SpeakerSynth synth_;
+    // The synthesis where what was written ahead began, given every change
+    // since: from it the samples up to a change are made again.
+    std::optional<SpeakerSynth> ahead_from_;
     std::vector<std::int16_t> samples_;
     std::vector<Change> taken_;
     machine::SpeakerSignal heard_{};
@@ -128,15 +153,39 @@ void SpeakerSound::Render::change(machine::SpeakerSignal signal, std::optional<C
     std::lock_guard lock(mutex_);
     if (closing_) return;
     // The clock is read under the lock the thread reads it under: no change
-    // can land before what the thread already took as final.
+    // can land before what was already taken as final.
     earliest_change_units_ = std::max(timeline_.landing_units(moment, timer_->now()), earliest_change_units_);
     pending_.push_back({earliest_change_units_, signal});
-    if (resting_) timer_->wake();
+    bool written_ahead = floor_divide(earliest_change_units_, units_per_sample) - SpeakerSynth::lookahead_samples <
+                         written_through_samples_;
+    if (written_ahead && !resting_) taking_back_ = true;
+    if (resting_ || written_ahead) timer_->wake();
 }
 
 void SpeakerSound::Render::no_change_before(Clock::time_point moment) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (!change_free_until_ || moment > *change_free_until_) change_free_until_ = moment;
+    if (!writes_ahead_ || resting_ || closing_ || taking_back_) return;
+    // Everything of the tick is known: its sound is written now, on the
+    // program's own wake-up, and the thread sleeps on. Unless the thread
+    // is at it already, or the device is not plainly playing: starting
+    // it, or recovering it, may wait, which the program must not.
+    lock.unlock();
+    std::unique_lock render_lock(render_mutex_, std::try_to_lock);
+    if (!render_lock) return;
+    Round round;
+    round.fill = output_->fill();
+    if (round.fill && !round.fill->playing && !round.fill->running) return;
+    if (round.fill) round.room = buffer_frames_ - round.fill->delay_frames;
+    lock.lock();
+    if (resting_ || closing_ || taking_back_) return;
+    take_changes(round);
+    lock.unlock();
+    run_round(round, lock);
+    if (!round.rest && !round.last) {
+        wake_at_ = next_wake();
+        timer_->postpone(wake_at_);
+    }
 }
 
 void SpeakerSound::Render::settle() {
@@ -173,11 +222,11 @@ void SpeakerSound::Render::take_changes(Round& round) {
     bool starting = resting_;
     // Started again, or run dry: the device gets the latency's worth at
     // once, so that what comes next lands as it would have. What is left
-    // out meanwhile was silence or too late already. (The first start
-    // plays from sample 0, the sound's start.) A device that still plays
-    // what it rested on goes on from there; one that takes all at once
-    // and tells nothing is only started again after a rest.
-    bool from_nothing = started_before_ && !(round.fill && round.fill->playing);
+    // out meanwhile was silence or too late already. A device that still
+    // plays what it rested on goes on from there; one that takes all at
+    // once and tells nothing is only started again after a rest, and
+    // plays from sample 0, the sound's start, at first.
+    bool from_nothing = (started_before_ || round.fill) && !(round.fill && round.fill->playing);
     if (from_nothing && (starting || round.fill)) {
         std::int64_t due = floor_divide(timeline_.units_at(now), units_per_sample) - timeline_.latency_frames();
         round.first_sample = std::max(due, synth_.position());
@@ -195,20 +244,47 @@ void SpeakerSound::Render::take_changes(Round& round) {
     started_before_ = true;
     round.now_units = timeline_.units_at(now);
     round.final_units = round.last ? close_at_units_ : timeline_.final_units(now, change_free_until_);
+    round.through_units = round.final_units;
+    if (writes_ahead_ && !round.last && change_free_until_ && *change_free_until_ > now)
+        round.through_units = std::max(round.final_units, timeline_.promised_units(*change_free_until_));
     earliest_change_units_ = std::max(earliest_change_units_, round.final_units);
+    for (const Change& made : pending_) {
+        round.take_back_to = std::min(round.take_back_to,
+                                      floor_divide(made.at_units, units_per_sample) - SpeakerSynth::lookahead_samples);
+    }
+    taking_back_ = false;
     resting_ = false;
     taken_.swap(pending_);
 }
 
-std::int64_t SpeakerSound::Render::catch_up(const Round& round) {
-    if (round.first_sample > synth_.position()) synth_.skip(round.first_sample - synth_.position());
+SpeakerSound::Render::Ready SpeakerSound::Render::catch_up(const Round& round) {
+    if (round.first_sample > synth_.position()) {
+        synth_.skip(round.first_sample - synth_.position());
+        ahead_from_.reset();
+    }
+    if (ahead_from_ && round.take_back_to < synth_.position()) {
+        // What the change reaches is taken back and made again from where
+        // the writing ahead began, through what the device keeps.
+        std::int64_t wanted = synth_.position() - std::max(round.take_back_to, ahead_from_->position());
+        int took = output_->take_back(static_cast<int>(std::min<std::int64_t>(wanted, buffer_frames_)));
+        if (took > 0) {
+            std::int64_t keep = synth_.position() - took;
+            synth_ = *ahead_from_;
+            while (synth_.position() < keep) {
+                auto count = static_cast<std::size_t>(std::min<std::int64_t>(keep - synth_.position(), buffer_frames_));
+                synth_.render(std::span<std::int16_t>(samples_.data(), count));
+            }
+        }
+    }
     for (const Change& taken_change : taken_) {
         synth_.change(taken_change.at_units, taken_change.signal);
+        if (ahead_from_) ahead_from_->change(taken_change.at_units, taken_change.signal);
         heard_ = taken_change.signal;
         quiet_from_sample_ = floor_divide(taken_change.at_units, units_per_sample) + SpeakerSynth::lookahead_samples;
     }
-    std::int64_t ready =
-        floor_divide(round.final_units, units_per_sample) - SpeakerSynth::lookahead_samples - synth_.position();
+    Ready ready{
+        floor_divide(round.final_units, units_per_sample) - SpeakerSynth::lookahead_samples - synth_.position(),
+        floor_divide(round.through_units, units_per_sample) - SpeakerSynth::lookahead_samples - synth_.position()};
     std::int64_t behind =
         floor_divide(round.now_units, units_per_sample) - SpeakerSynth::lookahead_samples - synth_.position();
     if (behind > buffer_frames_) {
@@ -217,20 +293,34 @@ std::int64_t SpeakerSound::Render::catch_up(const Round& round) {
         // out as well. What follows still ends at rest when closing.
         std::int64_t left_out = behind - timeline_.latency_frames();
         synth_.skip(left_out);
-        ready = std::max<std::int64_t>(ready - left_out, timeline_.latency_frames());
+        ahead_from_.reset();
+        ready.final_samples = std::max<std::int64_t>(ready.final_samples - left_out, timeline_.latency_frames());
+        ready.through_samples = std::max(ready.through_samples - left_out, ready.final_samples);
     }
+    ready.through_samples = std::min(ready.through_samples, std::max(round.room, ready.final_samples));
     return ready;
 }
 
-void SpeakerSound::Render::render(std::int64_t ready, Round& round) {
-    round.any_change = !taken_.empty();
-    taken_.clear();
-    while (ready > 0) {
-        auto count = static_cast<std::size_t>(std::min<std::int64_t>(ready, buffer_frames_));
-        std::span<std::int16_t> part(samples_.data(), count);
+void SpeakerSound::Render::write_samples(std::int64_t count) {
+    while (count > 0) {
+        auto part_count = static_cast<std::size_t>(std::min<std::int64_t>(count, buffer_frames_));
+        std::span<std::int16_t> part(samples_.data(), part_count);
         synth_.render(part);
         output_->write(part);
-        ready -= static_cast<std::int64_t>(count);
+        count -= static_cast<std::int64_t>(part_count);
+    }
+}
+
+void SpeakerSound::Render::render(Ready ready, Round& round) {
+    round.any_change = !taken_.empty();
+    taken_.clear();
+    write_samples(std::min(ready.final_samples, ready.through_samples));
+    if (ready.through_samples > std::max<std::int64_t>(ready.final_samples, 0)) {
+        // Ahead of what is final: from here it may be taken back.
+        if (ready.final_samples >= 0 || !ahead_from_) ahead_from_ = synth_;
+        write_samples(ready.through_samples - std::max<std::int64_t>(ready.final_samples, 0));
+    } else if (ready.final_samples >= 0) {
+        ahead_from_.reset();
     }
     // Long silent, nothing to come: the stream stops once played out.
     round.rest = !round.last && !round.any_change && !heard_.sounding &&
@@ -244,8 +334,17 @@ void SpeakerSound::Render::settle_round(const Round& round, std::int64_t was_wri
     written_.notify_all();
     if (round.rest && pending_.empty()) {
         resting_ = true;
+        ahead_from_.reset();
         timeline_.forget_measurement();
     }
+}
+
+void SpeakerSound::Render::run_round(Round& round, std::unique_lock<std::mutex>& lock) {
+    Ready ready = catch_up(round);
+    std::int64_t was_written = written_through_samples_;
+    render(ready, round);
+    lock.lock();
+    settle_round(round, was_written);
 }
 
 SpeakerSound::Clock::time_point SpeakerSound::Render::next_wake() const {
@@ -266,24 +365,23 @@ void SpeakerSound::Render::run() {
         // The device is asked before the changes are taken, so that a
         // device starting again from nothing moves them with the timeline.
         lock.unlock();
+        std::unique_lock render_lock(render_mutex_);
         round.fill = output_->fill();
+        if (round.fill && round.fill->playing) round.room = buffer_frames_ - round.fill->delay_frames;
         lock.lock();
         take_changes(round);
         lock.unlock();
-
-        std::int64_t ready = catch_up(round);
-        std::int64_t was_written = written_through_samples_;
-        render(ready, round);
-
-        lock.lock();
-        settle_round(round, was_written);
+        run_round(round, lock);
+        // The program may write the next round itself, and move the wake
+        // later meanwhile.
+        wake_at_ = next_wake();
+        render_lock.unlock();
         // Back from an output that held us past every wait: it is not
         // asked for anything more.
         if (given_up_) return;
         if (round.last) break;
         if (round.rest) continue;
-        Clock::time_point next = next_wake();
-        while (!closing_ && timer_->now() < next) timer_->sleep_until(lock, next);
+        while (!closing_ && !taking_back_ && timer_->now() < wake_at_) timer_->sleep_until(lock, wake_at_);
     }
     lock.unlock();
     output_->drain();
