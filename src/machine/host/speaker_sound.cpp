@@ -80,6 +80,7 @@ private:
         std::int64_t take_back_to = INT64_MAX;  // a change came for samples written ahead
         std::optional<SoundOutput::Fill> fill;
         std::int64_t room = INT64_MAX;  // what the device takes without waiting
+        bool by_program = false;        // on the program's thread: never more than the room
         bool any_change = false;
         bool rest = false;  // the stream rests after this round
     };
@@ -174,6 +175,7 @@ void SpeakerSound::Render::no_change_before(Clock::time_point moment) {
     std::unique_lock render_lock(render_mutex_, std::try_to_lock);
     if (!render_lock) return;
     Round round;
+    round.by_program = true;
     round.fill = output_->fill();
     if (round.fill && !round.fill->playing && !round.fill->running) return;
     if (round.fill) round.room = buffer_frames_ - round.fill->delay_frames;
@@ -297,6 +299,7 @@ SpeakerSound::Render::Ready SpeakerSound::Render::catch_up(const Round& round) {
         ready.final_samples = std::max<std::int64_t>(ready.final_samples - left_out, timeline_.latency_frames());
         ready.through_samples = std::max(ready.through_samples - left_out, ready.final_samples);
     }
+    if (round.by_program) ready.final_samples = std::min(ready.final_samples, round.room);
     ready.through_samples = std::min(ready.through_samples, std::max(round.room, ready.final_samples));
     return ready;
 }
