@@ -268,20 +268,29 @@ Melody highest_voice(const std::vector<KeyEvent>& events, double end_seconds) {
     return melody;
 }
 
+using LoadedSmf = std::unique_ptr<smf_t, SmfDelete>;
+
+// The file as the library holds it, its faults found first.
+LoadedSmf loaded(std::string_view bytes) {
+    const std::string readable = readable_chunks(bytes);
+    std::string library_message;
+    QuietLog quiet(library_message);
+    LoadedSmf smf(smf_load_from_memory(readable.data(), static_cast<int>(readable.size())));
+    if (!smf) {
+        throw InputError::at_byte(
+            chunk_header, "the MIDI data cannot be read" + (library_message.empty() ? "" : ": " + library_message));
+    }
+    return smf;
+}
+
 }  // namespace
 
 bool looks_like_midi(std::string_view bytes) { return bytes.substr(0, 4) == header_id; }
 
 Melody read_midi(std::string_view bytes, const MidiChoice& choice) {
-    const std::string readable = readable_chunks(bytes);
+    const LoadedSmf smf = loaded(bytes);
     std::string library_message;
     QuietLog quiet(library_message);
-    std::unique_ptr<smf_t, SmfDelete> smf(smf_load_from_memory(readable.data(), static_cast<int>(readable.size())));
-    if (!smf) {
-        throw InputError::at_byte(
-            chunk_header, "the MIDI data cannot be read" + (library_message.empty() ? "" : ": " + library_message));
-    }
-
     std::vector<KeyEvent> events;
     for (smf_event_t* event; (event = smf_get_next_event(smf.get())) != nullptr;) {
         if (smf_event_is_metadata(event) || event->midi_buffer_length < 3) continue;
@@ -303,6 +312,22 @@ Melody read_midi(std::string_view bytes, const MidiChoice& choice) {
     Melody melody = highest_voice(events, end_seconds);
     melody.line_start_seconds = bar_starts(smf.get(), end_seconds);
     return melody;
+}
+
+std::vector<std::set<int>> midi_note_channels(std::string_view bytes) {
+    const LoadedSmf smf = loaded(bytes);
+    std::string library_message;
+    QuietLog quiet(library_message);
+    std::vector<std::set<int>> channels(static_cast<std::size_t>(std::max(smf->number_of_tracks, 0)));
+    for (smf_event_t* event; (event = smf_get_next_event(smf.get())) != nullptr;) {
+        if (smf_event_is_metadata(event) || event->midi_buffer_length < 3) continue;
+        const int status = event->midi_buffer[0];
+        const auto track = static_cast<std::size_t>(event->track_number);
+        if ((status & 0xF0) == 0x90 && event->midi_buffer[2] > 0 && track >= 1 && track <= channels.size()) {
+            channels[track - 1].insert((status & 0x0F) + 1);
+        }
+    }
+    return channels;
 }
 
 }  // namespace importer

@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string_view>
+#include <vector>
 
 #include "import/melody.h"
 
@@ -21,6 +22,11 @@ inline constexpr int drum_channel = 10;
 // honoured; a music line for each bar. A fault raises an InputError at its
 // byte offset.
 Melody read_midi(std::string_view bytes, const MidiChoice& choice);
+
+// The channels (1 to 16) on which each track of a Standard MIDI File
+// strikes a note: a set for each track, track 1 first. A fault raises an
+// InputError as read_midi does.
+std::vector<std::set<int>> midi_note_channels(std::string_view bytes);
 
 // Whether the bytes start as a Standard MIDI File does.
 bool looks_like_midi(std::string_view bytes);
