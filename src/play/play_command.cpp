@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "machine/exit_status.h"
-#include "machine/host/alsa_output.h"
 #include "machine/host/signal_watch.h"
+#include "play/output_signals.h"
+#include "play/output_target.h"
 #include "play/progress_line.h"
-#include "play/sound_file_sink.h"
+#include "play/sound_output.h"
 #include "play/sound_render.h"
 #include "play/speaker_sink.h"
-#include "play/wav_stream_sink.h"
 #include "tune/command_line.h"
 #include "tune/diagnosis.h"
 #include "tune/tune_run.h"
@@ -68,7 +68,7 @@ public:
         on_ = signal.sounding;
     }
     void time_reached(std::uint64_t now) override {
-        signals_.act();
+        act_on_signals(signals_);
         if (render_ != nullptr) render_->time_reached(now);
         if (progress_ != nullptr && run_ != nullptr) {
             progress_->show(now, status_phrase(run_->notes(), run_->current_divisor(), on_));
@@ -128,7 +128,8 @@ tune::TuneOutcome run_tune(const std::string& file, RunListener& listener, Progr
     tune::TuneRun run(file, &listener);
     ProgressShown shown(listener, progress, run);
     tune::TuneOutcome outcome = run.run();
-    if (progress != nullptr) progress->clear();
+    // A line that follows the sound stays until the sound has played out.
+    if (progress != nullptr && !progress->following()) progress->clear();
     return outcome;
 }
 
@@ -148,53 +149,46 @@ tune::TuneOutcome render_into(const PlayOptions& options, host::SignalWatch& sig
     return outcome;
 }
 
-int write_sound(const PlayOptions& options, host::SignalWatch& signals, const tune::TuneOutcome& first,
-                std::ostream& err) {
-    if (options.output == "-") {
-        if (::isatty(STDOUT_FILENO)) {
-            return tune::usage_error(err, program,
-                                     "will not write sound to a terminal; redirect standard output or pipe it "
-                                     "to a player");
-        }
-        std::int64_t total_samples = SoundRender::total_samples(options.sample_rate, first.end_clocks);
-        WavStreamSink sink(STDOUT_FILENO, options.sample_rate, total_samples, [&] { signals.act(); });
-        tune::TuneOutcome outcome = render_into(options, signals, sink);
-        sink.finish();
-        return report(options, outcome, err);
-    }
-    std::optional<int> format = sound_format_for(options.output, options.sample_rate);
-    if (!format) {
-        return tune::usage_error(err, program,
-                                 "cannot tell a sound format at " + std::to_string(options.sample_rate) +
-                                     " Hz from the name " + options.output + "; the extensions known are " +
-                                     known_sound_extensions());
-    }
-    SoundFileSink sink(options.output, options.sample_rate, *format);
-    tune::TuneOutcome outcome = render_into(options, signals, sink);
-    sink.commit();
+int write_sound(const PlayOptions& options, const OutputTarget& target, host::SignalWatch& signals,
+                const tune::TuneOutcome& first, std::ostream& err) {
+    // Nothing sounded: nothing to write, and a file there stays as it was.
+    if (!first.played() && first.ticks == 0) return report(options, first, err);
+    std::unique_ptr<SoundOutput> sink = open_sound_output(
+        target, options.sample_rate, SoundRender::total_samples(options.sample_rate, first.end_clocks),
+        [&] { act_on_signals(signals); });
+    tune::TuneOutcome outcome = render_into(options, signals, *sink);
+    sink->commit();
     return report(options, outcome, err);
 }
 
 int play_sound(const PlayOptions& options, host::SignalWatch& signals, ProgressLine* progress, std::ostream& err) {
-    std::unique_ptr<host::AlsaOutput> output = host::AlsaOutput::open("default");
-    if (!output) {
-        say(err, "cannot open the sound device (ALSA's default); to save the sound instead, use -o FILE");
+    std::string problem;
+    std::unique_ptr<SpeakerSink> sink =
+        SpeakerSink::open(options.device.empty() ? "default" : options.device, signals, problem);
+    if (!sink) {
+        say(err, problem);
         return tune::exit_failed;
     }
-    SpeakerSink sink(std::move(output), signals);
-    SoundRender render(host::SpeakerSynth::sample_rate, sink);
+    if (progress != nullptr) {
+        // The line follows the sound heard, a long buffer after it is made.
+        progress->follow([&sink] { return sink->heard_clocks(); });
+        sink->on_wake([progress] { progress->refresh(); });
+    }
+    SoundRender render(host::SpeakerSynth::sample_rate, *sink);
     RunListener listener(signals, &render);
     tune::TuneOutcome outcome;
     try {
         outcome = run_tune(options.music_file, listener, progress);
     } catch (const Terminated&) {
         // Stopped in the middle of a tone: the sound still ends at rest.
+        sink->begin_stop();
         render.silence_now();
-        sink.drain();
+        sink->stop();
         throw;
     }
     render.finish(outcome.end_clocks);
-    sink.drain();
+    sink->drain();
+    if (progress != nullptr) progress->clear();
     return report(options, outcome, err);
 }
 
@@ -206,20 +200,28 @@ int run_play_command(const PlayOptions& options, std::ostream& err) {
     std::optional<ProgressLine> progress;
     PlayActions actions;
     host::SignalWatch signals;
+    OutputSignals output_signals;
     signals.set_actions(&actions);
     try {
+        std::optional<OutputTarget> target;
+        if (!options.output.empty())
+            target = find_output_target(options.output, options.music_file, options.sample_rate);
         // A first run without sound says how long the tune is and where it
         // stops, before anything is sounded or written.
         RunListener quiet(signals, nullptr);
         tune::TuneOutcome first = run_tune(options.music_file, quiet);
         if (options.check) return report(options, first, err);
-        if (!options.output.empty()) return write_sound(options, signals, first, err);
+        if (target) return write_sound(options, *target, signals, first, err);
         if (progress_wanted) progress.emplace(stderr, first.end_clocks);
         actions.set_progress(progress ? &*progress : nullptr);
         return play_sound(options, signals, progress ? &*progress : nullptr, err);
     } catch (const Terminated& terminated) {
         if (progress) progress->clear();
         return machine::signal_exit_status(terminated.signal_number);
+    } catch (const OutputRefused& refused) {
+        if (refused.status() == tune::exit_usage) return tune::usage_error(err, program, refused.what());
+        say(err, refused.what());
+        return refused.status();
     } catch (const std::runtime_error& error) {
         if (progress) progress->clear();
         say(err, error.what());

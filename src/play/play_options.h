@@ -14,6 +14,7 @@ struct PlayOptions {
     std::string output;  // empty: play; "-": WAV on standard output
     int sample_rate = machine::default_sample_rate;
     bool check = false;
+    std::string device = "default";  // the ALSA device played through
 };
 
 // The options of a command line, or the exit status when there is nothing

@@ -49,6 +49,24 @@ std::string clock_text(std::uint64_t clocks) {
 }
 
 void ProgressLine::show(std::uint64_t now_clocks, const std::string& phrase) {
+    if (!heard_) {
+        draw(now_clocks, phrase);
+    } else if (noted_.empty() || noted_.back().second != phrase) {
+        noted_.emplace_back(now_clocks, phrase);
+    }
+}
+
+void ProgressLine::follow(std::function<std::uint64_t()> heard) { heard_ = std::move(heard); }
+
+void ProgressLine::refresh() {
+    if (!heard_) return;
+    std::uint64_t heard = heard_();
+    while (noted_.size() > 1 && noted_[1].first <= heard) noted_.pop_front();
+    if (noted_.empty() || noted_.front().first > heard) return;
+    draw(std::min(heard, total_clocks_), noted_.front().second);
+}
+
+void ProgressLine::draw(std::uint64_t now_clocks, const std::string& phrase) {
     std::uint64_t total = std::max<std::uint64_t>(total_clocks_, 1);
     auto filled = static_cast<int>(std::min<std::uint64_t>(now_clocks, total) * bar_width / total);
     std::string text = clock_text(now_clocks) + " / " + clock_text(total_clocks_) + "  [" +

@@ -221,10 +221,11 @@ private:
     bool held_while_stopped_ = false;
 };
 
-// The speaker is there when ALSA's default device plays.
+// The speaker is there when the chosen ALSA device plays.
 std::unique_ptr<SoundOutput> open_sound(SignalWatch& signals) {
-    return open_within([]() -> std::unique_ptr<SoundOutput> { return AlsaOutput::open("default"); }, sound_open_bound,
-                       signals);
+    return open_within(
+        [device = chosen_sound_device()]() -> std::unique_ptr<SoundOutput> { return AlsaOutput::open(device.c_str()); },
+        sound_open_bound, signals);
 }
 
 }  // namespace
