@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "import/input_error.h"
-#include "import/midi_choice_check.h"
 #include "import/mml_reader.h"
 #include "import/music_text.h"
 #include "import/pitch.h"
@@ -135,7 +134,6 @@ std::vector<ImportedTune> import_tunes(std::string_view input_name, std::string_
             break;
         }
         case InputKind::Midi:
-            check_midi_choice(bytes, options.midi);
             tunes.push_back({{}, tune_music(notes, read_midi(bytes, options.midi), options, input_name, warnings)});
             break;
         case InputKind::Music: {
