@@ -1,5 +1,6 @@
 #include "tune/command_line.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -81,7 +82,8 @@ std::string said(const CLI::ParseError& error, const CLI::App& app) {
     // An unknown option is the first fault to name, even when it also
     // leaves a required argument missing.
     for (const std::string& argument : app.remaining()) {
-        if (argument.size() > 1 && argument.front() == '-') {
+        const bool number = argument.size() > 1 && (std::isdigit(static_cast<unsigned char>(argument[1])) != 0);
+        if (argument.size() > 1 && argument.front() == '-' && !number) {
             return "unknown option " + argument.substr(0, argument.find('='));
         }
     }

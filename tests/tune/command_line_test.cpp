@@ -51,6 +51,7 @@ TEST(CommandLine, SaysEachUsageErrorInTheSameWords) {
         {{"--bogus=3", "f"}, "unknown option --bogus"},
         {{"-z", "f"}, "unknown option -z"},
         {{"f", "g"}, "unexpected argument 'g'"},
+        {{"f", "-5"}, "unexpected argument '-5'"},
         {{"f", "--number"}, "--number needs a value"},
         {{"--number", "5", "--number", "6", "f"}, "--number may be given only once"},
         {{"--number", "0", "f"}, "--number: 0 is not in 1 to 1000"},
