@@ -410,7 +410,7 @@ TEST(BreakAtAPrompt, FromRedirectedInputEndsAtOnce) {
 }
 
 TEST(RedirectedDialogue, AnswersComeFromStandardInputAndItsEndEndsTheProgram) {
-    for (std::string input :
+    for (const std::string& input :
          {std::string("k\r\r"), std::string("k\r\n\r\n"), std::string("k\rsong"), std::string("k"), std::string()}) {
         vm::VirtualMachine pc;
         pc.streams.redirect_input(input);

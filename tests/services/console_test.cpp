@@ -15,7 +15,7 @@ using services::FailureNumber;
 
 class ConsoleTest : public ::testing::Test {
 protected:
-    explicit ConsoleTest(vm::VirtualMachineOptions options = {}) : pc(options), console(pc.machine()) {
+    explicit ConsoleTest(const vm::VirtualMachineOptions& options = {}) : pc(options), console(pc.machine()) {
         console.clear_screen();
     }
 

@@ -447,7 +447,7 @@ INSTANTIATE_TEST_SUITE_P(LineInput, RedirectedKeys,
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(LineInputRedirected, EndOfInputBeforeEnterIsInputPastEndOfFile) {
-    for (std::string input : {std::string(), std::string("abc"), std::string("ab\n")}) {
+    for (const std::string& input : {std::string(), std::string("abc"), std::string("ab\n")}) {
         vm::VirtualMachine pc;
         pc.streams.redirect_input(input);
         Console console(pc.machine());

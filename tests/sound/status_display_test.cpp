@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,7 @@ std::size_t characters(const std::string& utf8) {
 struct StatusScreen {
     static constexpr char mark = '#';
 
-    explicit StatusScreen(vm::VirtualMachineOptions options = {})
+    explicit StatusScreen(const vm::VirtualMachineOptions& options = {})
         : pc(options), console(pc.machine()), ports(pc.ports) {
         sound::fill_note_table(notes);
         console.clear_screen();
@@ -105,7 +107,8 @@ TEST(StatusDisplay, ThreeRowsThenBackToTheFirst) {
 
 TEST(StatusDisplay, EachDrawOverwritesTheSameRows) {
     StatusScreen screen;
-    for (std::int16_t divisor : {37, 1355, 1, 2000, 30, 1355}) screen.draw(divisor, 10);
+    for (std::int16_t divisor : std::initializer_list<std::int16_t>{37, 1355, 1, 2000, 30, 1355})
+        screen.draw(divisor, 10);
     EXPECT_EQ(screen.rows(10, 4), (std::vector<std::string>{screen.written("Частота волны: 881 Гц." + blanks(42)),
                                                             screen.written("Нота: \"ля\".  "),
                                                             screen.written("Номер октавы: 3."), screen.written("")}))
@@ -136,7 +139,7 @@ TEST(StatusDisplay, AtTheBottomTheScreenScrollsOnceAndTheRowsStay) {
 // area one row down at every draw: its padding stops at the edge.
 TEST(StatusDisplay, OnFortyColumnsTheRowsFitTheirRows) {
     StatusScreen screen({.columns = 40});
-    for (std::int16_t divisor : {1355, 37, 1355}) screen.draw(divisor, 10);
+    for (std::int16_t divisor : std::initializer_list<std::int16_t>{1355, 37, 1355}) screen.draw(divisor, 10);
     for (int again = 0; again < 3; ++again) sound::draw_status(screen.console, screen.ports, screen.notes, 37);
     EXPECT_EQ(screen.console.state().row, 10);
     EXPECT_EQ(screen.rows(9, 5),
@@ -167,8 +170,9 @@ TEST(StatusDisplay, RedirectedOutputGetsTheRowsInTurn) {
         ports.speaker_tone(1355);
         for (int draw = 0; draw < 3; ++draw) sound::draw_status(console, ports, notes, 1355);
         const std::string rows = "Частота волны: 881 Гц." + blanks(40) + "\r\nНота: \"ля\".  \r\nНомер октавы: 3.";
-        EXPECT_EQ(pc.streams.output(), machine::utf8_to_cp866(rows + c.between_draws + rows + c.between_draws + rows))
-            << c.columns << " columns";
+        std::string three = rows;
+        for (int again = 0; again < 2; ++again) three.append(c.between_draws).append(rows);
+        EXPECT_EQ(pc.streams.output(), machine::utf8_to_cp866(three)) << c.columns << " columns";
         EXPECT_EQ(console.state().row, 1) << c.columns << " columns";
     }
 }

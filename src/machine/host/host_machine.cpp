@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "machine/exit_status.h"
 #include "machine/host/alsa_output.h"
 #include "machine/host/crash_guard.h"
+#include "machine/host/descriptor_room.h"
 #include "machine/host/held_stderr.h"
 #include "machine/host/host_clock.h"
 #include "machine/host/host_ports.h"
@@ -73,6 +75,7 @@ public:
         dos_.emplace(std::move(drive), *keyboard_, drive_events_);
         idle_.on_rest([this] { streams_.flush_output(); });
         idle_.on_input([] { return 0; });
+        end_when_output_fails();
         signals_->set_actions(this);
     }
 
@@ -105,6 +108,7 @@ public:
         dos_.emplace(std::move(drive), *keyboard_, drive_events_);
         // Held only where it would land on our screen.
         if (isatty(STDERR_FILENO) == 1) stderr_.hold();
+        end_when_output_fails();
         signals_->set_actions(this);
     }
 
@@ -114,6 +118,8 @@ public:
         // A signal that came while the run was ending still ends it with
         // its own status.
         signals_->act();
+        // So does output that the end could not write.
+        if (streams_.write_error() != 0) std::exit(report_write_error());
     }
 
     machine::Machine machine() override { return {*screen_, *keyboard_, streams_, ports_, *dos_}; }
@@ -136,10 +142,31 @@ private:
         return std::make_unique<SpeakerSound>(std::move(output), clock_.moment_of(clock_.ticks() + 1));
     }
 
+    // Redirected output that cannot be written ends the run: nothing said
+    // from then on would reach anyone, and a reader that has gone wants
+    // nothing more. The end under way, if any, reports it itself.
+    void end_when_output_fails() {
+        streams_.on_write_failure([this](int) {
+            if (finishing_) return;
+            finish(true);
+            std::exit(report_write_error());
+        });
+    }
+
+    // A reader gone ends the run as SIGPIPE ends other programs, without a
+    // word; any other failure is said, once the terminal is given back.
+    int report_write_error() {
+        int error = streams_.write_error();
+        if (error == EPIPE) return machine::signal_exit_status(SIGPIPE);
+        std::fprintf(stderr, "pctune: cannot write to standard output: %s\n", std::strerror(error));
+        return 1;
+    }
+
     // The end of every run: the speaker silent, the terminal as the user
     // had it, then whatever standard error held. A run cut short leaves the
     // shell below the text, not at a prompt's cursor.
     void finish(bool cut_short) {
+        finishing_ = true;
         SpeakerSound::Clock::time_point sound_deadline = SpeakerSound::Clock::now() + sound_close_bound;
         // What redirected output gathered, before the terminal's last
         // picture; a run cut short does not wait for a reader that has
@@ -219,6 +246,7 @@ private:
     std::optional<machine::DriveC> dos_;  // after the keyboard, which CON reads
     HeldStderr stderr_;
     bool held_while_stopped_ = false;
+    bool finishing_ = false;
 };
 
 // The speaker is there when the chosen ALSA device plays.
@@ -231,8 +259,11 @@ std::unique_ptr<SoundOutput> open_sound(SignalWatch& signals) {
 }  // namespace
 
 std::unique_ptr<HostMachine> HostMachine::start(std::string& problem) {
-    // Output into a pipe whose reader has gone is dropped, as DOS dropped
-    // it; it must not end the program before the terminal is given back.
+    // Before anything takes one: a descriptor refused later would be told
+    // as another fault.
+    if (!make_descriptor_room(problem)) return nullptr;
+    // A reader of the output that has gone ends the run once the terminal
+    // is given back (end_when_output_fails), not at once by the signal.
     std::signal(SIGPIPE, SIG_IGN);
     // Before curses, which takes only the signals still at their default.
     auto signals = std::make_unique<SignalWatch>();

@@ -18,7 +18,7 @@ std::filesystem::path make_temporary_directory() {
 
 }  // namespace
 
-VirtualMachine::VirtualMachine(VirtualMachineOptions options)
+VirtualMachine::VirtualMachine(const VirtualMachineOptions& options)
     : owns_directory_(options.drive_directory.empty()),
       drive_directory_(owns_directory_ ? make_temporary_directory() : options.drive_directory),
       clock(options.start_clocks, options.poll_step_clocks, options.time_limit_clocks),

@@ -29,7 +29,7 @@ struct VirtualMachineOptions {
 // A whole PC for tests: every part scriptable and observable, time virtual.
 class VirtualMachine {
 public:
-    explicit VirtualMachine(VirtualMachineOptions options = {});
+    explicit VirtualMachine(const VirtualMachineOptions& options = {});
     ~VirtualMachine();
     VirtualMachine(const VirtualMachine&) = delete;
     VirtualMachine& operator=(const VirtualMachine&) = delete;

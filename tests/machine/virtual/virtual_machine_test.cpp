@@ -39,7 +39,7 @@ TEST(VirtualMachine, WaitingForAKeyJumpsToItsTick) {
 }
 
 TEST(VirtualMachine, EndlessPollingRunsIntoTheTimeLimit) {
-    vm::VirtualMachine pc({.time_limit_clocks = 65536 * 10});
+    vm::VirtualMachine pc({.time_limit_clocks = std::uint64_t{65536} * 10});
     EXPECT_THROW(for (;;) pc.keyboard.key_waiting(), vm::TimeLimitReached);
 }
 
