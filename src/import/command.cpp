@@ -52,6 +52,7 @@ std::vector<fs::path> targets(const Arguments& arguments, const std::vector<Impo
         if (directory.empty()) directory = ".";
         if (!fs::is_directory(directory)) throw std::runtime_error(directory.string() + ": not a directory");
         std::vector<std::string> titles;
+        titles.reserve(tunes.size());
         for (const ImportedTune& tune : tunes) titles.push_back(tune.title.value_or(""));
         paths = ringtone_file_names(directory, titles);
     } else {

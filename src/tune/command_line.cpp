@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include "tune/version.h"
 
@@ -78,7 +79,7 @@ std::string_view without_plus(std::string_view text) {
 // The words of a parse error of the library as both programs say them;
 // other errors as the library says them.
 std::string said(const CLI::ParseError& error, const CLI::App& app) {
-    const std::string what = error.what();
+    std::string what = error.what();
     // An unknown option is the first fault to name, even when it also
     // leaves a required argument missing.
     for (const std::string& argument : app.remaining()) {
@@ -143,7 +144,7 @@ CLI::Validator number_in(double least, double most) {
 
 CLI::Validator one_of(std::vector<std::string> names) {
     return CLI::Validator(
-        [names](std::string& value) -> std::string {
+        [names = std::move(names)](std::string& value) -> std::string {
             for (const std::string& name : names) {
                 if (value == name) return {};
             }
