@@ -1,5 +1,6 @@
 #include "import/importer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -27,12 +28,14 @@ std::string frequency_text(Key key) {
 }
 
 // Transposed, then every pitch the speaker cannot give moved by octaves,
-// with a warning for each such pitch.
-void fit_keys(const sound::NoteTable& notes, Melody& melody, int transpose_semitones, std::string_view input_name,
+// with a warning for each such pitch. Only what the ticks sound counts: a
+// voice under the melody moves nothing.
+void fit_keys(const sound::NoteTable& notes, TickTune& tune, int transpose_semitones, std::string_view input_name,
               std::vector<std::string>& warnings) {
     std::map<Key, Key> moved;
-    for (Note& note : melody.notes) {
-        const Key key = note.key + transpose_semitones;
+    for (std::optional<Key>& tick : tune.ticks) {
+        if (!tick) continue;
+        const Key key = *tick + transpose_semitones;
         auto [found, fresh] = moved.try_emplace(key, key);
         if (fresh) {
             found->second = into_speaker_range(notes, key);
@@ -44,8 +47,22 @@ void fit_keys(const sound::NoteTable& notes, Melody& melody, int transpose_semit
                                    (std::abs(octaves) == 1 ? " octave" : " octaves"));
             }
         }
-        note.key = found->second;
+        tick = found->second;
     }
+}
+
+// Notes between ticks are left out rather than pushing the rest of the
+// tune later; one line says how many, and how to keep them.
+void warn_left_out(const TickTune& tune, const ImportOptions& options, std::string_view input_name,
+                   std::vector<std::string>& warnings) {
+    if (tune.left_out_notes == 0) return;
+    const std::size_t count = tune.left_out_notes;
+    char slower[32];
+    std::snprintf(slower, sizeof slower, "%g", std::max(1.0, std::floor(options.tempo_percent / 2.0)));
+    warnings.push_back(std::string(input_name) + ": warning: " + std::to_string(count) +
+                       (count == 1 ? " note was" : " notes were") +
+                       " too short for a tick (55 ms) and left out; a slower --tempo (e.g. --tempo " + slower +
+                       ") lets more of them sound");
 }
 
 Melody joined(const std::vector<Ringtone>& ringtones) {
@@ -78,15 +95,21 @@ void check_plays(const std::string& music) {
     if (std::optional<tune::Refusal> refusal = tune::refusal_of(music)) throw RefusedTune(std::move(*refusal));
 }
 
-std::string tune_music(const sound::NoteTable& notes, Melody melody, const ImportOptions& options,
+std::string tune_music(const sound::NoteTable& notes, const Melody& melody, const ImportOptions& options,
                        std::string_view input_name, std::vector<std::string>& warnings) {
+    for (const std::string& warning : melody.warnings)
+        warnings.push_back(std::string(input_name) + ": warning: " + warning);
     if (melody.notes.empty()) throw std::runtime_error("there is no note in it");
-    fit_keys(notes, melody, options.transpose_semitones, input_name, warnings);
-    const TickTune ticks = to_ticks(melody, 100.0 / options.tempo_percent);
+    TickTune tune = to_ticks(melody, 100.0 / options.tempo_percent);
+    if (std::ranges::none_of(tune.ticks, [](const std::optional<Key>& tick) { return tick.has_value(); })) {
+        throw std::runtime_error("every note is too short for a tick (55 ms): a slower --tempo lets them sound");
+    }
+    warn_left_out(tune, options, input_name, warnings);
+    fit_keys(notes, tune, options.transpose_semitones, input_name, warnings);
     // Every token is a variable's name: the check runs them once each, not
     // the whole tune.
-    check_plays(names_text(notes, ticks));
-    return music_text(notes, ticks);
+    check_plays(names_text(notes, tune));
+    return music_text(notes, tune);
 }
 
 // A music file with every line ending in CR LF.

@@ -38,7 +38,7 @@ constexpr std::array<Degree, 12> degrees = {{
 // Above 20 kHz nothing is heard: pctune's sound is band-limited there, and
 // a smaller divisor plays as silence (below 37 the status shows no
 // frequency either).
-constexpr auto least_sounding_divisor = static_cast<std::int32_t>(host::SpeakerSynth::least_divisor);
+constexpr auto least_sounding_divisor = static_cast<std::int32_t>(machine::SpeakerSynth::least_divisor);
 constexpr std::int32_t highest_divisor = 32767;
 
 int floor_div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }

@@ -10,7 +10,7 @@
 namespace play {
 
 namespace {
-constexpr std::int64_t rate = host::SpeakerSynth::sample_rate;
+constexpr std::int64_t rate = machine::SpeakerSynth::sample_rate;
 }  // namespace
 
 DeviceWriter::DeviceWriter(std::unique_ptr<host::AlsaOutput> output)

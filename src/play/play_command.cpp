@@ -174,7 +174,7 @@ int play_sound(const PlayOptions& options, host::SignalWatch& signals, ProgressL
         progress->follow([&sink] { return sink->heard_clocks(); });
         sink->on_wake([progress] { progress->refresh(); });
     }
-    SoundRender render(host::SpeakerSynth::sample_rate, *sink);
+    SoundRender render(machine::SpeakerSynth::sample_rate, *sink);
     RunListener listener(signals, &render);
     tune::TuneOutcome outcome;
     try {

@@ -166,7 +166,7 @@ void SpeakerSink::on_wake(std::function<void()> wake) {
 
 std::uint64_t SpeakerSink::heard_clocks() {
     return static_cast<std::uint64_t>(writer_->heard_frames()) * machine::timer_clock_hz /
-           host::SpeakerSynth::sample_rate;
+           machine::SpeakerSynth::sample_rate;
 }
 
 void SpeakerSink::throw_if_failed() {
