@@ -46,7 +46,14 @@ std::string read_input_file(const std::string& name) {
     // that is just that size.
     while (bytes.size() <= most_input_bytes) {
         const std::size_t at = bytes.size();
-        bytes.resize(at + std::min(block, most_input_bytes + 1 - at));
+        const std::size_t wanted = at + std::min(block, most_input_bytes + 1 - at);
+        // Grown by doubling, but never past the most (and one byte): an
+        // input without end holds no more memory than that.
+        if (wanted > bytes.capacity()) {
+            const std::size_t doubled = std::max(wanted, 2 * bytes.capacity());
+            bytes.reserve(doubled >= most_input_bytes ? most_input_bytes + 1 : doubled);
+        }
+        bytes.resize(wanted);
         const ssize_t got = read(input.fd(), bytes.data() + at, bytes.size() - at);
         if (got < 0) {
             const int error = errno;
