@@ -10,8 +10,10 @@ constexpr std::size_t piece_samples = 4096;  // rendered and written at a time
 constexpr float amplitude = 8000.0f;         // as the live sound
 }  // namespace
 
-SoundRender::SoundRender(int sample_rate, SampleSink& sink)
-    : synth_(amplitude, sample_rate), sink_(sink), buffer_(piece_samples) {}
+SoundRender::SoundRender(int sample_rate, SampleSink& sink, int volume)
+    : synth_(amplitude * static_cast<float>(std::clamp(volume, 0, 100)) / 100.0f, sample_rate),
+      sink_(sink),
+      buffer_(piece_samples) {}
 
 void SoundRender::speaker_changed(std::uint64_t at_clocks, machine::SpeakerSignal signal) {
     synth_.change(static_cast<std::int64_t>(at_clocks) * synth_.timing().units_per_clock, signal);
@@ -34,9 +36,13 @@ void SoundRender::silence_now() {
 }
 
 std::int64_t SoundRender::total_samples(int sample_rate, std::uint64_t end_clocks) {
+    return sample_at(sample_rate, end_clocks) + host::SpeakerSynth::lookahead_samples;
+}
+
+std::int64_t SoundRender::sample_at(int sample_rate, std::uint64_t clocks) {
     host::SampleTiming timing(sample_rate);
-    std::int64_t units = static_cast<std::int64_t>(end_clocks) * timing.units_per_clock;
-    return (units + timing.units_per_sample - 1) / timing.units_per_sample + host::SpeakerSynth::lookahead_samples;
+    std::int64_t units = static_cast<std::int64_t>(clocks) * timing.units_per_clock;
+    return (units + timing.units_per_sample - 1) / timing.units_per_sample;
 }
 
 void SoundRender::render_through(std::int64_t samples) {

@@ -112,7 +112,7 @@ TEST(PlayCommand, ErrorsSayWhatIsWrongAndWriteNothing) {
     const Case cases[] = {
         {"", 2, "MUSIC-FILE is required"},
         {"--loud tune.txt", 2, "--loud"},
-        {"tune.txt other.txt", 2, "other.txt"},
+        {"--check tune.txt other.txt", 1, "other.txt: No such file or directory"},
         {"-o out.wav --rate 7999 tune.txt", 2, "7999"},
         {"-o out.wav --rate 192001 tune.txt", 2, "192001"},
         {"--rate 44100 tune.txt", 2, "--rate"},
@@ -150,7 +150,7 @@ TEST(PlayCommand, UsageErrorsPointAtTheHelp) {
     };
     const Case cases[] = {
         {{}, "MUSIC-FILE is required"},
-        {{"--loud", "tune.txt"}, "The following argument was not expected: --loud"},
+        {{"--loud", "tune.txt"}, "unknown option --loud"},
         {{"--rate", "44100", "tune.txt"}, "--rate requires --output"},
     };
     for (const Case& c : cases) {
