@@ -274,8 +274,10 @@ int print_tune_notes(const Context& context, const std::vector<Tune>& tunes) {
     return status;
 }
 
-// One tune through the device, its part as the options ask.
-int play_tune(const Context& context, const Tune& tune, KeyWatch* keys, PlayActions& actions, bool progress_wanted) {
+// One tune through the device, its part as the options ask; what stopped
+// it said when asked.
+int play_tune(const Context& context, const Tune& tune, KeyWatch* keys, PlayActions& actions, bool progress_wanted,
+              bool say_refusal) {
     std::string problem;
     std::unique_ptr<SpeakerSink> sink = SpeakerSink::open(context.options.device, context.signals, problem);
     if (!sink) throw std::runtime_error(problem);
@@ -312,11 +314,12 @@ int play_tune(const Context& context, const Tune& tune, KeyWatch* keys, PlayActi
     }
     if (progress != nullptr) progress->clear();
     actions.set_progress(nullptr);
+    if (!say_refusal) return outcome.played() ? tune::exit_done : tune::exit_failed;
     return report(context, tune, outcome);
 }
 
 // The list as many times as asked (0: until a key or a signal); a tune the
-// player stops on is said each time it is played.
+// player stops on is said the first time.
 int play_tunes(const Context& context, const std::vector<Tune>& tunes, PlayActions& actions) {
     const bool reads_standard_input =
         std::any_of(tunes.begin(), tunes.end(), [](const Tune& tune) { return tune.input.label() == "-"; });
@@ -334,7 +337,8 @@ int play_tunes(const Context& context, const std::vector<Tune>& tunes, PlayActio
             bool heard = false;
             for (const Tune& tune : tunes) {
                 heard = heard || part_of(context.options, tune.first, host::SpeakerSynth::sample_rate).samples() > 0;
-                status = std::max(status, play_tune(context, tune, keys ? &*keys : nullptr, actions, progress_wanted));
+                int played = play_tune(context, tune, keys ? &*keys : nullptr, actions, progress_wanted, time == 0);
+                status = std::max(status, played);
             }
             // Played without end, a list with nothing to hear would never end.
             if (!heard) break;

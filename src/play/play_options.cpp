@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -95,6 +96,9 @@ ParsedOptions parse_play_options(const std::vector<std::string>& arguments, std:
     if (status) return {std::nullopt, *status};
     for (const std::string& argument : app.remaining()) {
         if (argument != "--") return {std::nullopt, command_line.usage_error(err, "unexpected argument " + argument)};
+    }
+    if (std::count(options.music_files.begin(), options.music_files.end(), "-") > 1) {
+        return {std::nullopt, command_line.usage_error(err, "- is named twice; standard input can be read only once")};
     }
     if (options.repeat == 0 && (!options.output.empty() || options.check || options.notes)) {
         return {std::nullopt, command_line.usage_error(err, "--repeat 0 plays without end: only when playing")};

@@ -450,6 +450,7 @@ TEST(PlayCommand, MessagesAreExact) {
         {"--format csv tune.txt", 2, "--format requires --notes"},
         {"--notes --format xml tune.txt", 2, "--format: xml is not text or csv"},
         {"--notes -o out.wav tune.txt", 2, "--output excludes --notes"},
+        {"- tune.txt -", 2, "- is named twice; standard input can be read only once"},
         {"-o . tune.txt ./tune.txt", 2, "tune.txt and ./tune.txt would both be written to ./tune.wav"},
         {"--check tune.txt missing.txt /dev/null", 1,
          "missing.txt: No such file or directory\n"
@@ -620,9 +621,10 @@ TEST(PlayCommand, RepeatPlaysTheListAgain) {
     std::vector<std::int16_t> good = expected_samples(good_tune, 48000);
     std::vector<std::int16_t> other = expected_samples(other_tune, 48000);
     EXPECT_EQ(read_sound(space.work() / "twice.wav").samples, joined({good, other, good, other}));
-    Result played = run_play(space.work(), "-D null -q --repeat 2 tune.txt");
-    EXPECT_EQ(played.status, 0) << played.err;
-    EXPECT_EQ(played.err, "");
+    std::ofstream(space.work() / "bad.txt", std::ios::binary) << broken_tune;
+    Result played = run_play(space.work(), "-D null -q --repeat 2 tune.txt bad.txt");
+    EXPECT_EQ(played.status, 1);
+    EXPECT_EQ(played.err, "bad.txt:5:3: no variable is named \"B\" (pctune: «Ошибка в команде.»)\n") << "said once";
 }
 
 }  // namespace
