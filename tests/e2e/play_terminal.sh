@@ -4,30 +4,13 @@
 # status 0 and the terminal's settings as they were; --quiet shows nothing.
 #
 # usage: play_terminal.sh PCTUNE_PLAY TUNES_DIR
-set -u
 PLAY=$1
 TUNES=$2
-command -v tmux > /dev/null || { echo "SKIP: no tmux"; exit 77; }
-E2E_TIMEOUT=${E2E_TIMEOUT:-60}
-work=$(mktemp -d)
-socket=$work/tmux.socket
-trap 'tmux -S "$socket" kill-server > /dev/null 2>&1; rm -rf "$work"' EXIT
+case $0 in */*) here=${0%/*} ;; *) here=. ;; esac
+source "$here/tmux_session.sh" || exit 1
+work=$work_dir
 
-pane() { tmux -S "$socket" capture-pane -p -t play; }
-fail() {
-    echo "FAIL: $*"
-    pane 2> /dev/null
-    exit 1
-}
-wait_until() {
-    local what=$1
-    shift
-    local deadline=$((SECONDS + E2E_TIMEOUT))
-    until "$@"; do
-        ((SECONDS < deadline)) || fail "timed out waiting for $what"
-        sleep 0.05
-    done
-}
+pane() { pane_text; }
 shows_progress() { pane | grep -q ' / '; }
 ended() { [[ -s $work/status ]]; }
 
@@ -39,7 +22,8 @@ start() {
     shift
     tmux -S "$socket" kill-server > /dev/null 2>&1
     rm -f "$work"/status "$work"/stty.*
-    tmux -S "$socket" -f /dev/null new-session -d -s play -x "$columns" -y 5 \
+    pane_started=1
+    tmux -S "$socket" -f /dev/null new-session -d -s e2e -x "$columns" -y 5 \
         "stty -g > $work/stty.before; $(printf '%q ' "$PLAY" -D null "$@") 2>&1; echo \$? > $work/status.new;
          mv $work/status.new $work/status; stty -g > $work/stty.after; exec sleep 600" ||
         fail "tmux could not start a session"
@@ -52,7 +36,7 @@ start 40 "$TUNES/elka.txt"
 wait_until "the progress line" shows_progress
 line=$(pane | grep -m1 ' / ')
 ((${#line} <= 37)) || fail "the line takes ${#line} of 40 columns: $line"
-tmux -S "$socket" send-keys -t play C-c
+tmux -S "$socket" send-keys -t e2e C-c
 wait_until "pctune-play to end on Ctrl-C" ended
 [[ $(cat "$work/status") == 130 ]] || fail "Ctrl-C ended it with $(cat "$work/status")"
 [[ -z $(pane | tr -d ' \n') ]] || fail "the terminal was not left clean"
@@ -64,7 +48,7 @@ printf 'var:\r\nA=1355\r\nmusic:\r\nA,A,A,A,A,A,A,A,A,A,0,0,0,0,0,A,A,A,A,A,A,A,
 start 80 --repeat 0 "$work/short.txt" "$work/short.txt"
 wait_until "the progress line" shows_progress
 sleep 1
-tmux -S "$socket" send-keys -t play x
+tmux -S "$socket" send-keys -t e2e x
 wait_until "pctune-play to end at a key" ended
 [[ $(cat "$work/status") == 0 ]] || fail "a key ended it with $(cat "$work/status")"
 wait_until "the terminal's settings" test -s "$work/stty.after"
@@ -76,7 +60,7 @@ start 80 -q --repeat 0 "$work/short.txt"
 sleep 1.5
 [[ -z $(pane | tr -d ' \n') ]] || fail "--quiet showed something"
 ended && fail "--repeat 0 ended on its own"
-tmux -S "$socket" send-keys -t play C-c
+tmux -S "$socket" send-keys -t e2e C-c
 wait_until "pctune-play to end on Ctrl-C" ended
 [[ $(cat "$work/status") == 130 ]] || fail "Ctrl-C ended it with $(cat "$work/status")"
 echo "PASS"
