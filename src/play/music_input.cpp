@@ -95,7 +95,14 @@ std::optional<MusicInput> MusicInput::open(const std::string& name, host::Signal
         }
         at += static_cast<std::size_t>(count);
     }
-    return MusicInput(name, "/proc/self/fd/" + std::to_string(held), held);
+    // The tune run reads it by a name, which only /proc gives it.
+    std::string path = "/proc/self/fd/" + std::to_string(held);
+    if (::access(path.c_str(), R_OK) != 0) {
+        problem = name + ": cannot hold the music in memory: " + path + ": " + error_text(errno);
+        ::close(held);
+        return std::nullopt;
+    }
+    return MusicInput(name, path, held);
 }
 
 MusicInput::MusicInput(MusicInput&& other) noexcept

@@ -119,10 +119,13 @@ NotesListing list_notes(const std::filesystem::path& music_file) {
     return listing;
 }
 
-void print_notes(const std::vector<NoteRow>& rows, NotesFormat format, std::ostream& out) {
+void print_notes(const std::vector<NoteRow>& rows, NotesFormat format, std::ostream& out,
+                 const std::optional<std::string>& file, bool header) {
     if (format == NotesFormat::csv) {
-        out << "tick,seconds,count,token,divisor,sound,hertz,note,octave,line,column\n";
+        if (header)
+            out << (file ? "file," : "") << "tick,seconds,count,token,divisor,sound,hertz,note,octave,line,column\n";
         for (const NoteRow& row : rows) {
+            if (file) out << csv_field(*file) << ',';
             char seconds[32];
             std::snprintf(seconds, sizeof seconds, "%.3f", seconds_of(row.tick));
             const char* kind = row.status.kind == sound::SoundStatus::Kind::Tone
@@ -150,7 +153,7 @@ void print_notes(const std::vector<NoteRow>& rows, NotesFormat format, std::ostr
                            padded(octave, 6, true) + "  " + at;
         out << text << '\n';
     };
-    line("TICK", "TIME", "COUNT", "TOKEN", "DIVISOR", "SOUND", "NOTE", "OCTAVE", "LINE:COL");
+    if (header) line("TICK", "TIME", "COUNT", "TOKEN", "DIVISOR", "SOUND", "NOTE", "OCTAVE", "LINE:COL");
     for (const NoteRow& row : rows) {
         line(std::to_string(row.tick), time_text(row.tick), std::to_string(row.count), row.token,
              std::to_string(row.divisor), sound_text(row), row.note, octave_text(row),

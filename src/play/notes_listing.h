@@ -35,7 +35,9 @@ struct NotesListing {
 // and what the status says of it.
 NotesListing list_notes(const std::filesystem::path& music_file);
 
-// The rows as a table with a header: aligned text, or CSV.
-void print_notes(const std::vector<NoteRow>& rows, NotesFormat format, std::ostream& out);
+// The rows as aligned text, or as CSV, with a header line. The file's name
+// for a CSV table of several files: each row names it in a first column.
+void print_notes(const std::vector<NoteRow>& rows, NotesFormat format, std::ostream& out,
+                 const std::optional<std::string>& file = std::nullopt, bool header = true);
 
 }  // namespace play

@@ -262,12 +262,17 @@ int check_tunes(const Context& context, const std::vector<Tune>& tunes) {
 }
 
 int print_tune_notes(const Context& context, const std::vector<Tune>& tunes) {
+    const bool csv = context.options.notes_format == NotesFormat::csv;
     int status = tune::exit_done;
     for (const Tune& tune : tunes) {
-        // Several tables: each under its file's name.
-        if (tunes.size() > 1) context.out << (&tune == &tunes.front() ? "" : "\n") << tune.input.label() << ":\n";
+        // Several tables: as text each under its file's name, as CSV one
+        // table whose rows name their file.
+        std::optional<std::string> file;
+        if (tunes.size() > 1 && csv) file = tune.input.label();
+        if (tunes.size() > 1 && !csv)
+            context.out << (&tune == &tunes.front() ? "" : "\n") << tune.input.label() << ":\n";
         NotesListing listing = list_notes(tune.input.path());
-        print_notes(listing.rows, context.options.notes_format, context.out);
+        print_notes(listing.rows, context.options.notes_format, context.out, file, !csv || &tune == &tunes.front());
         context.out.flush();
         status = std::max(status, report(context, tune, listing.outcome));
     }

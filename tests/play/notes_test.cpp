@@ -71,4 +71,39 @@ TEST(Notes, ATuneThePlayerStopsOnIsListedUpToThere) {
     EXPECT_EQ(listed.err, "FILE:5:3: no variable is named \"B\" (pctune: «Ошибка в команде.»)\n");
 }
 
+// Several files: as text, each table under its file's name; as CSV, one
+// table whose rows name their file.
+TEST(Notes, SeveralFilesAreListedInOrder) {
+    TuneFile first(dos_lines({"var:", "music:", "0,0"}), "one.txt");
+    TuneFile second(dos_lines({"var:", "music:", "1355"}), "two.txt");
+    auto run = [&](const std::string& format) {
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(play::run_command(
+                      {"pctune-play", "--notes", "--format", format, first.path().string(), second.path().string()},
+                      out, err),
+                  0);
+        std::string text = out.str();
+        for (const TuneFile* file : {&first, &second}) {
+            const std::string name = file->path().string();
+            for (std::size_t at; (at = text.find(name)) != std::string::npos;) {
+                text.replace(at, name.size(), file->path().filename().string());
+            }
+        }
+        return text;
+    };
+    EXPECT_EQ(run("csv"),
+              "file,tick,seconds,count,token,divisor,sound,hertz,note,octave,line,column\n"
+              "one.txt,0,0.000,2,0,0,pause,,,,3,1\n"
+              "two.txt,0,0.000,1,1355,1355,tone,881,ля,3,3,1\n");
+    EXPECT_EQ(run("text"),
+              "one.txt:\n"
+              "  TICK  TIME       COUNT  TOKEN  DIVISOR  SOUND     NOTE  OCTAVE  LINE:COL\n"
+              "     0  0:00.000       2  0            0  pause                   3:1\n"
+              "\n"
+              "two.txt:\n"
+              "  TICK  TIME       COUNT  TOKEN  DIVISOR  SOUND     NOTE  OCTAVE  LINE:COL\n"
+              "     0  0:00.000       1  1355      1355  881 Hz    ля         3  3:1\n");
+}
+
 }  // namespace
