@@ -66,8 +66,8 @@ ParsedOptions parse_play_options(const std::vector<std::string>& arguments, std:
         ->check(time_value());
     CLI::Option* check =
         app.add_flag("--check", options.check,
-                     "read the whole file without sounding it: nothing is said of a playable file, otherwise one "
-                     "line FILE:LINE:COLUMN says what is wrong")
+                     "read the files whole without sounding them: nothing is said of a playable file, of each "
+                     "other one line FILE:LINE:COLUMN says what is wrong")
             ->excludes(output);
     CLI::Option* notes = app.add_flag("--notes", options.notes,
                                       "print the tune as a table, a row for each token (repeats collapsed), "
