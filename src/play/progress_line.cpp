@@ -14,6 +14,7 @@ namespace play {
 namespace {
 
 constexpr int bar_width = 20;
+constexpr int echo_room = 3;  // columns left free at the end of the line
 
 int terminal_columns(std::FILE* terminal) {
     winsize size{};
@@ -41,8 +42,8 @@ std::string status_phrase(const sound::NoteTable& notes, std::int16_t divisor, b
            std::to_string(status.note->octave);
 }
 
-std::string clock_text(std::uint64_t clocks) {
-    std::uint64_t seconds = clocks / machine::timer_clock_hz;
+std::string clock_text(std::uint64_t clocks, bool rounded) {
+    std::uint64_t seconds = (clocks + (rounded ? machine::timer_clock_hz / 2 : 0)) / machine::timer_clock_hz;
     std::string text = std::to_string(seconds / 60) + ":";
     if (seconds % 60 < 10) text += "0";
     return text + std::to_string(seconds % 60);
@@ -69,11 +70,15 @@ void ProgressLine::refresh() {
 void ProgressLine::draw(std::uint64_t now_clocks, const std::string& phrase) {
     std::uint64_t total = std::max<std::uint64_t>(total_clocks_, 1);
     auto filled = static_cast<int>(std::min<std::uint64_t>(now_clocks, total) * bar_width / total);
-    std::string text = clock_text(now_clocks) + " / " + clock_text(total_clocks_) + "  [" +
-                       std::string(static_cast<std::size_t>(filled), '#') +
+    // The total is rounded; the time elapsed reaches it at the end.
+    const std::string total_text = clock_text(total_clocks_, true);
+    std::string text = (now_clocks >= total_clocks_ ? total_text : clock_text(now_clocks)) + " / " + total_text +
+                       "  [" + std::string(static_cast<std::size_t>(filled), '#') +
                        std::string(static_cast<std::size_t>(bar_width - filled), '-') + "]  " + phrase;
-    // Never as wide as the terminal: a wrapped line could not be redrawn.
-    text = cut_to(text, static_cast<std::size_t>(std::max(terminal_columns(terminal_) - 1, 1)));
+    // Never as wide as the terminal: a wrapped line could not be redrawn
+    // nor taken away, and the terminal's echo of Ctrl-C ("^C") after it
+    // must not wrap either.
+    text = cut_to(text, static_cast<std::size_t>(std::max(terminal_columns(terminal_) - echo_room, 1)));
     if (text == shown_) return;
     std::fprintf(terminal_, "\r%s\x1b[K", text.c_str());
     std::fflush(terminal_);

@@ -16,8 +16,8 @@ namespace play {
 // "pause", "no sound", or "881 Hz" with the reference note and octave.
 std::string status_phrase(const sound::NoteTable& notes, std::int16_t divisor, bool speaker_on);
 
-// "m:ss" of a number of timer clocks.
-std::string clock_text(std::uint64_t clocks);
+// "m:ss" of a number of timer clocks, the seconds cut or rounded.
+std::string clock_text(std::uint64_t clocks, bool rounded = false);
 
 // One line on a terminal, redrawn in place: elapsed and total time, what
 // sounds, a bar.

@@ -10,8 +10,10 @@ constexpr std::size_t piece_samples = 4096;  // rendered and written at a time
 constexpr float amplitude = 8000.0f;         // as the live sound
 }  // namespace
 
-SoundRender::SoundRender(int sample_rate, SampleSink& sink)
-    : synth_(amplitude, sample_rate), sink_(sink), buffer_(piece_samples) {}
+SoundRender::SoundRender(int sample_rate, SampleSink& sink, int volume)
+    : synth_(amplitude * static_cast<float>(std::clamp(volume, 0, 100)) / 100.0f, sample_rate),
+      sink_(sink),
+      buffer_(piece_samples) {}
 
 void SoundRender::speaker_changed(std::uint64_t at_clocks, machine::SpeakerSignal signal) {
     synth_.change(units_of(synth_.timing(), at_clocks), signal);
@@ -35,9 +37,12 @@ void SoundRender::silence_now() {
 }
 
 std::int64_t SoundRender::total_samples(int sample_rate, std::uint64_t end_clocks) {
+    return sample_at(sample_rate, end_clocks) + machine::SpeakerSynth::lookahead_samples;
+}
+
+std::int64_t SoundRender::sample_at(int sample_rate, std::uint64_t clocks) {
     machine::SampleTiming timing(sample_rate);
-    std::int64_t units = units_of(timing, end_clocks);
-    return (units + timing.units_per_sample - 1) / timing.units_per_sample + machine::SpeakerSynth::lookahead_samples;
+    return (units_of(timing, clocks) + timing.units_per_sample - 1) / timing.units_per_sample;
 }
 
 std::int64_t SoundRender::units_of(const machine::SampleTiming& timing, std::uint64_t clocks) {

@@ -19,7 +19,8 @@ public:
     // else: a band-limited step begins before its edge.
     static constexpr std::int64_t lead_samples = machine::SpeakerSynth::lookahead_samples;
 
-    SoundRender(int sample_rate, SampleSink& sink);
+    // volume: percent of the live program's loudness, 0 to 100.
+    SoundRender(int sample_rate, SampleSink& sink, int volume = 100);
 
     void speaker_changed(std::uint64_t at_clocks, machine::SpeakerSignal signal) override;
     void time_reached(std::uint64_t now_clocks) override;
@@ -34,6 +35,8 @@ public:
 
     // How many samples a sound ending at that moment has, lead included.
     static std::int64_t total_samples(int sample_rate, std::uint64_t end_clocks);
+    // The first sample at or after that moment, lead included.
+    static std::int64_t sample_at(int sample_rate, std::uint64_t clocks);
 
 private:
     void render_through(std::int64_t samples);

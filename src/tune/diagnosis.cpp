@@ -68,20 +68,6 @@ std::size_t body_start(std::string_view line) {
     return at;
 }
 
-// The column of token index in a line the player split: the field's first
-// byte that is not a space.
-std::size_t token_column(std::string_view line, std::size_t index) {
-    std::size_t at = body_start(line);
-    for (std::size_t i = 0; i < index; ++i) {
-        std::size_t comma = line.find(',', at);
-        if (comma == std::string_view::npos) break;
-        at = comma + 1;
-    }
-    std::size_t text = first_not_space(line, at);
-    if (text < line.size() && line[text] == ',') text = at;
-    return std::min(text, line.size()) + 1;
-}
-
 std::size_t value_column(std::string_view line) {
     std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) return 1;
@@ -199,6 +185,18 @@ Diagnosis playing_problem(const TuneOutcome& outcome, const ReadBack& back) {
 }
 
 }  // namespace
+
+std::size_t token_column(std::string_view line, std::size_t index) {
+    std::size_t at = body_start(line);
+    for (std::size_t i = 0; i < index; ++i) {
+        std::size_t comma = line.find(',', at);
+        if (comma == std::string_view::npos) break;
+        at = comma + 1;
+    }
+    std::size_t text = first_not_space(line, at);
+    if (text < line.size() && line[text] == ',') text = at;
+    return std::min(text, line.size()) + 1;
+}
 
 Diagnosis diagnose(const TuneOutcome& outcome, const std::filesystem::path& music_file) {
     ReadBack back = read_back(music_file, std::max(outcome.line, 1u), outcome.music_start);

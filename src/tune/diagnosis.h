@@ -22,6 +22,10 @@ struct Diagnosis {
 // names the rule.
 Diagnosis diagnose(const TuneOutcome& outcome, const std::filesystem::path& music_file);
 
+// The column (from 1) of token index in a music line the player split:
+// the field's first byte that is not a space.
+std::size_t token_column(std::string_view line, std::size_t index);
+
 // "FILE:LINE:COLUMN: what is wrong (pctune: «message»)".
 std::string diagnosis_line(std::string_view file_label, const Diagnosis& diagnosis, const TuneOutcome& outcome);
 

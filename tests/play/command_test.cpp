@@ -4,6 +4,7 @@
 #include <sndfile.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -112,7 +113,7 @@ TEST(PlayCommand, ErrorsSayWhatIsWrongAndWriteNothing) {
     const Case cases[] = {
         {"", 2, "MUSIC-FILE is required"},
         {"--loud tune.txt", 2, "--loud"},
-        {"tune.txt other.txt", 2, "other.txt"},
+        {"--check tune.txt other.txt", 1, "other.txt: No such file or directory"},
         {"-o out.wav --rate 7999 tune.txt", 2, "7999"},
         {"-o out.wav --rate 192001 tune.txt", 2, "192001"},
         {"--rate 44100 tune.txt", 2, "--rate"},
@@ -421,6 +422,210 @@ TEST(PlayCommand, AFifoOrADeviceIsWrittenInto) {
         EXPECT_EQ(full.err, "pctune-play: cannot write the sound to /dev/full: No space left on device\n");
     }
     EXPECT_EQ(space.entries(), (std::vector<std::string>{"fifo.aiff", "piped.wav", "read.out", "tune.txt"}));
+}
+
+// Each usage error and each refusal of a list, said exactly: what is wrong
+// first (an unknown option before what the line lacks), a value that is no
+// number as such, and nothing written.
+TEST(PlayCommand, MessagesAreExact) {
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* err;  // without "pctune-play: "; a usage error also points at the help
+    };
+    const Case cases[] = {
+        {"--bogus", 2, "unknown option --bogus"},
+        {"--bogus=3 tune.txt", 2, "unknown option --bogus"},
+        {"-x --rate 44100 tune.txt", 2, "unknown option -x"},
+        {"", 2, "MUSIC-FILE is required"},
+        {"-o out.wav --rate abc tune.txt", 2, "--rate: abc is not a number"},
+        {"-o out.wav --rate 7999 tune.txt", 2, "--rate: 7999 is not in 8000 to 192000"},
+        {"-o out.wav --rate 99999999999999999999 tune.txt", 2, "--rate: 99999999999999999999 is not in 8000 to 192000"},
+        {"--volume 101 tune.txt", 2, "--volume: 101 is not in 0 to 100"},
+        {"--volume loud tune.txt", 2, "--volume: loud is not a number"},
+        {"--repeat -1 tune.txt", 2, "--repeat: -1 is not in 0 to 1000000"},
+        {"--repeat 2x tune.txt", 2, "--repeat: 2x is not a number"},
+        {"--start 1:7 tune.txt", 2, "--start: 1:7 is not a time (m:ss or seconds, up to a day)"},
+        {"--length -1 tune.txt", 2, "--length: -1 is not a time (m:ss or seconds, up to a day)"},
+        {"--repeat 0 -o out.wav tune.txt", 2, "--repeat 0 plays without end: only when playing"},
+        {"--format csv tune.txt", 2, "--format requires --notes"},
+        {"--notes --format xml tune.txt", 2, "--format: xml is not text or csv"},
+        {"--notes -o out.wav tune.txt", 2, "--output excludes --notes"},
+        {"- tune.txt -", 2, "- is named twice; standard input can be read only once"},
+        {"-o . tune.txt ./tune.txt", 2, "tune.txt and ./tune.txt would both be written to ./tune.wav"},
+        {"--check tune.txt missing.txt /dev/null", 1,
+         "missing.txt: No such file or directory\n"
+         "pctune-play: /dev/null: not a regular file or a pipe (pctune reads music files)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        Workspace space(good_tune);
+        Result result = run_play(space.work(), c.arguments);
+        EXPECT_EQ(result.status, c.status);
+        std::string expected = std::string("pctune-play: ") + c.err + "\n";
+        if (c.status == 2) expected += "Try 'pctune-play --help'.\n";
+        EXPECT_EQ(result.err, expected);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(space.entries(), std::vector<std::string>{"tune.txt"});
+    }
+}
+
+TEST(PlayCommand, TheHelpListsTheExitStatuses) {
+    Workspace space(good_tune);
+    Result help = run_play(space.work(), "--help");
+    std::string text = help.out;
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    EXPECT_NE(text.find("Exit status: 0 done (or stopped by a key), 1 a file that cannot be played or written, or a "
+                        "sound device that cannot be opened or fails, 2 bad usage, 70 an internal error, 128+N "
+                        "ended by signal N."),
+              std::string::npos)
+        << help.out;
+    for (const char* option : {"-q,--quiet", "--repeat N", "--volume PERCENT", "--start TIME", "--length TIME",
+                               "--notes", "--format text|csv", "MUSIC-FILE..."}) {
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
+}
+
+const std::string other_tune = dos_lines({"var:", "B=3000", "music:", "B,0,B,B"});
+
+std::vector<std::int16_t> joined(std::initializer_list<std::vector<std::int16_t>> parts) {
+    std::vector<std::int16_t> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// Several files, one of them through a pipe, make one stream: one header,
+// the tunes one after another, each as it is rendered alone.
+TEST(PlayCommand, SeveralFilesAndAPipeMakeOneStream) {
+    Workspace space(good_tune);
+    std::ofstream(space.work() / "other.txt", std::ios::binary) << other_tune;
+    // Standard input a pipe, standard output another.
+    std::string command = "cd '" + space.work().string() +
+                          "' && cat other.txt | '" PCTUNE_PLAY_BINARY
+                          "' -o - --rate 22050 tune.txt - other.txt 2> ../all.err | cat > all.wav";
+    ASSERT_EQ(std::system(command.c_str()), 0) << slurp(space.work().parent_path() / "all.err");
+    EXPECT_EQ(slurp(space.work().parent_path() / "all.err"), "");
+    std::vector<std::int16_t> good = expected_samples(good_tune, 22050);
+    std::vector<std::int16_t> other = expected_samples(other_tune, 22050);
+    ReadBack back = read_sound(space.work() / "all.wav");
+    EXPECT_EQ(back.samples, joined({good, other, other}));
+    EXPECT_EQ(fs::file_size(space.work() / "all.wav"), 44 + 2 * back.samples.size()) << "one header, of the whole";
+    // Into a file: the same sound.
+    command = "cd '" + space.work().string() +
+              "' && cat other.txt | '" PCTUNE_PLAY_BINARY "' -o all2.wav --rate 22050 tune.txt - other.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(read_sound(space.work() / "all2.wav").samples, joined({good, other, other}));
+}
+
+// -o FOLDER writes FOLDER/NAME.wav for each, NAME the file's name without
+// its extension, "stdin" for standard input; a file refused is said and
+// the others are written.
+TEST(PlayCommand, AFolderTakesAFileForEachTune) {
+    Workspace space(good_tune);
+    std::ofstream(space.work() / "other.txt", std::ios::binary) << other_tune;
+    std::ofstream(space.work() / "bad.txt", std::ios::binary) << dos_lines({"var", "music:", "A"});
+    fs::create_directory(space.work() / "out");
+    std::string command = "cd '" + space.work().string() +
+                          "' && cat other.txt | '" PCTUNE_PLAY_BINARY "' -o out tune.txt bad.txt - 2> ../folder.err";
+    EXPECT_NE(std::system(command.c_str()), 0);
+    EXPECT_EQ(slurp(space.work().parent_path() / "folder.err"),
+              "bad.txt:1:1: the first line must be \"var:\" (pctune: «Ошибка в формате файла.»)\n");
+    std::vector<std::string> written;
+    for (const auto& entry : fs::directory_iterator(space.work() / "out")) {
+        written.push_back(entry.path().filename().string());
+    }
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"stdin.wav", "tune.wav"}));
+    EXPECT_EQ(read_sound(space.work() / "out" / "tune.wav").samples, expected_samples(good_tune, 48000));
+    EXPECT_EQ(read_sound(space.work() / "out" / "stdin.wav").samples, expected_samples(other_tune, 48000));
+}
+
+// --check says a line for each refused file, in order, and nothing of the
+// good ones; a FIFO is read whole first, as standard input is.
+TEST(PlayCommand, CheckSaysALineForEachRefusedFile) {
+    Workspace space(good_tune);
+    std::ofstream(space.work() / "bad.txt", std::ios::binary) << broken_tune;
+    ASSERT_EQ(::mkfifo((space.work() / "in.fifo").c_str(), 0600), 0);
+    std::string writer = "cd '" + space.work().string() + "' && { cat bad.txt > in.fifo; } &";
+    ASSERT_EQ(std::system(writer.c_str()), 0);
+    Result result = run_play(space.work(), "--check bad.txt tune.txt in.fifo");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "bad.txt:5:3: no variable is named \"B\" (pctune: «Ошибка в команде.»)\n"
+              "in.fifo:5:3: no variable is named \"B\" (pctune: «Ошибка в команде.»)\n");
+    EXPECT_EQ(run_play(space.work(), "--check tune.txt tune.txt").status, 0);
+}
+
+// What comes through a pipe is held in memory only up to 64 MiB.
+TEST(PlayCommand, APipeOfMoreThanAMusicFileIsRefused) {
+    Workspace space(good_tune);
+    std::string command = "cd '" + space.work().string() +
+                          "' && head -c 67108865 /dev/zero | '" PCTUNE_PLAY_BINARY "' --check - 2> ../big.err";
+    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
+    EXPECT_EQ(slurp(space.work().parent_path() / "big.err"),
+              "pctune-play: -: more than 64 MiB came through the pipe, far more than any music file; not played\n");
+    // 64 MiB itself is still read: a tune of one empty line more than
+    // pctune takes, refused as a file of it would be.
+    command = "cd '" + space.work().string() +
+              "' && head -c 67108864 /dev/zero | '" PCTUNE_PLAY_BINARY "' --check - 2> ../big.err";
+    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1);
+    EXPECT_TRUE(slurp(space.work().parent_path() / "big.err").starts_with("-:1:")) << "read, then refused";
+}
+
+std::vector<std::int16_t> written_samples(const Workspace& space, const std::string& options) {
+    fs::remove(space.work() / "part.wav");
+    Result result = run_play(space.work(), "-o part.wav " + options + " tune.txt");
+    EXPECT_EQ(result.status, 0) << options << ": " << result.err;
+    return read_sound(space.work() / "part.wav").samples;
+}
+
+// The loudness scales the wave and nothing else: the same length, the
+// same edges.
+TEST(PlayCommand, VolumeScalesTheSound) {
+    Workspace space(good_tune);
+    std::vector<std::int16_t> full = expected_samples(good_tune, 48000);
+    EXPECT_EQ(written_samples(space, "--volume 100"), full);
+    std::vector<std::int16_t> half = written_samples(space, "--volume 50");
+    ASSERT_EQ(half.size(), full.size());
+    for (std::size_t i = 0; i < full.size(); ++i) ASSERT_LE(std::abs(half[i] * 2 - full[i]), 2) << i;
+    std::vector<std::int16_t> none = written_samples(space, "--volume 0");
+    EXPECT_EQ(none, std::vector<std::int16_t>(full.size(), 0));
+}
+
+// A part begins and ends at ticks, whatever the time given: its samples
+// are the whole tune's from the first tick's sample to the last one's.
+TEST(PlayCommand, StartAndLengthCutTheTuneAtTicks) {
+    Workspace space(good_tune);
+    std::vector<std::int16_t> full = expected_samples(good_tune, 44100);
+    auto at = [](std::uint64_t tick) {
+        return static_cast<std::size_t>(play::SoundRender::sample_at(44100, tick * 65536));
+    };
+    auto slice = [&](std::size_t from, std::size_t to) {
+        return std::vector<std::int16_t>(full.begin() + static_cast<std::ptrdiff_t>(from),
+                                         full.begin() + static_cast<std::ptrdiff_t>(to));
+    };
+    // 0.11 s is 2.003 ticks, 0.16 s 2.9; 0:00.11 is the same moment.
+    EXPECT_EQ(written_samples(space, "--rate 44100 --start 0.11 --length 0.16"), slice(at(2), at(5)));
+    EXPECT_EQ(written_samples(space, "--rate 44100 --start 0:00.11 --length 3"), slice(at(2), full.size()))
+        << "a length past the end ends with the tune";
+    EXPECT_EQ(written_samples(space, "--rate 44100 --start 0.2"), slice(at(4), full.size()));
+    EXPECT_EQ(written_samples(space, "--rate 44100 --length 0.055"), slice(0, at(1)));
+    EXPECT_EQ(written_samples(space, "--rate 44100 --start 1:00"), std::vector<std::int16_t>{});
+}
+
+// The list again and again, into a file; played, it ends on its own.
+TEST(PlayCommand, RepeatPlaysTheListAgain) {
+    Workspace space(good_tune);
+    std::ofstream(space.work() / "other.txt", std::ios::binary) << other_tune;
+    Result result = run_play(space.work(), "-o twice.wav --repeat 2 tune.txt other.txt");
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::vector<std::int16_t> good = expected_samples(good_tune, 48000);
+    std::vector<std::int16_t> other = expected_samples(other_tune, 48000);
+    EXPECT_EQ(read_sound(space.work() / "twice.wav").samples, joined({good, other, good, other}));
+    std::ofstream(space.work() / "bad.txt", std::ios::binary) << broken_tune;
+    Result played = run_play(space.work(), "-D null -q --repeat 2 tune.txt bad.txt");
+    EXPECT_EQ(played.status, 1);
+    EXPECT_EQ(played.err, "bad.txt:5:3: no variable is named \"B\" (pctune: «Ошибка в команде.»)\n") << "said once";
 }
 
 }  // namespace

@@ -26,6 +26,30 @@ TEST(ProgressLine, SaysWhatTheStatusWouldSay) {
     }
 }
 
+// The total is rounded to the nearest second; the time elapsed is cut, and
+// at the end is the total.
+TEST(ProgressLine, TheTotalIsRounded) {
+    auto clocks = [](double seconds) { return static_cast<std::uint64_t>(seconds * 1193180); };
+    EXPECT_EQ(play::clock_text(clocks(10.88), true), "0:11");
+    EXPECT_EQ(play::clock_text(clocks(10.49), true), "0:10");
+    EXPECT_EQ(play::clock_text(clocks(59.5), true), "1:00");
+    EXPECT_EQ(play::clock_text(clocks(10.88)), "0:10");
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    {
+        play::ProgressLine line(file, clocks(10.88));
+        line.show(clocks(10.6), "pause");
+        line.show(clocks(10.88), "pause");
+    }
+    std::rewind(file);
+    char buffer[512] = {};
+    std::string written(buffer, std::fread(buffer, 1, sizeof buffer, file));
+    std::fclose(file);
+    EXPECT_EQ(written,
+              "\r0:10 / 0:11  [###################-]  pause\x1b[K"
+              "\r0:11 / 0:11  [####################]  pause\x1b[K");
+}
+
 TEST(ProgressLine, IsRedrawnInPlaceAndClearedAway) {
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
