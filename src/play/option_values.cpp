@@ -30,22 +30,6 @@ std::optional<double> decimal(std::string_view text) {
 
 }  // namespace
 
-std::string integer_problem(const std::string& text, long low, long high) {
-    long value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    bool whole = !text.empty() && end == text.data() + text.size();
-    if (error == std::errc() && whole) {
-        if (value >= low && value <= high) return "";
-    } else if (error != std::errc::result_out_of_range || !whole) {
-        return text + " is not a number";
-    }
-    return text + " is not in " + std::to_string(low) + " to " + std::to_string(high);
-}
-
-CLI::Validator integer_in(long low, long high) {
-    return CLI::Validator([low, high](std::string& text) { return integer_problem(text, low, high); }, "");
-}
-
 std::optional<std::uint64_t> time_in_ticks(const std::string& text) {
     std::string_view whole(text);
     double seconds = 0;

@@ -3,7 +3,6 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 
 #include "play/option_values.h"
@@ -11,20 +10,6 @@
 #include "tune/command_line.h"
 
 namespace play {
-
-namespace {
-
-// The first argument the parser took for no option of its own that looks
-// like an option ("--bogus", "-x", "--bogus=3"), as it was spelt.
-std::optional<std::string> unknown_option(const CLI::App& app) {
-    for (const std::string& argument : app.remaining()) {
-        if (argument.size() > 1 && argument.front() == '-' && argument != "--")
-            return argument.substr(0, argument.find('='));
-    }
-    return std::nullopt;
-}
-
-}  // namespace
 
 ParsedOptions parse_play_options(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     PlayOptions options;
@@ -44,7 +29,7 @@ ParsedOptions parse_play_options(const std::vector<std::string>& arguments, std:
     app.add_option("--rate", options.sample_rate,
                    "sample rate of the written sound (default " + std::to_string(machine::default_sample_rate) + ")")
         ->type_name("HZ")
-        ->check(integer_in(8000, 192000))
+        ->transform(tune::whole_number_in(8000, 192000))
         ->needs(output);
     app.add_option("-D,--device", options.device,
                    "the ALSA device to play through, named as for aplay -D (default: default)")
@@ -52,10 +37,10 @@ ParsedOptions parse_play_options(const std::vector<std::string>& arguments, std:
     app.add_flag("-q,--quiet", options.quiet, "show no progress line");
     app.add_option("--repeat", options.repeat, "play the list N times; 0: until a key or a signal (default 1)")
         ->type_name("N")
-        ->check(integer_in(0, 1000000));
+        ->transform(tune::whole_number_in(0, 1000000));
     app.add_option("--volume", options.volume, "the loudness, 0 to 100 percent of the full level (default 100)")
         ->type_name("PERCENT")
-        ->check(integer_in(0, 100));
+        ->transform(tune::whole_number_in(0, 100));
     std::string start;
     std::string length;
     app.add_option("--start", start, "begin each tune at TIME (m:ss or seconds), snapped to a tick")
@@ -77,26 +62,12 @@ ParsedOptions parse_play_options(const std::vector<std::string>& arguments, std:
     std::string format = "text";
     app.add_option("--format", format, "the table of --notes as text (default) or csv")
         ->type_name("text|csv")
-        ->check(CLI::Validator(
-            [](std::string& text) { return text == "text" || text == "csv" ? "" : text + " is not text or csv"; }, ""))
+        ->transform(tune::one_of({"text", "csv"}))
         ->needs(notes);
     app.add_option("MUSIC-FILE", options.music_files, "the music files, played in order; - is standard input")
         ->type_name("")
         ->required();
-    // Unknown options are found here, so that one is named before anything
-    // else the line lacks.
-    app.allow_extras();
-    std::ostringstream parse_errors;
-    std::optional<int> status = command_line.parse(arguments, out, parse_errors);
-    if (status == tune::exit_done) return {std::nullopt, *status};
-    if (std::optional<std::string> unknown = unknown_option(app)) {
-        return {std::nullopt, command_line.usage_error(err, "unknown option " + *unknown)};
-    }
-    err << parse_errors.str();
-    if (status) return {std::nullopt, *status};
-    for (const std::string& argument : app.remaining()) {
-        if (argument != "--") return {std::nullopt, command_line.usage_error(err, "unexpected argument " + argument)};
-    }
+    if (std::optional<int> status = command_line.parse(arguments, out, err)) return {std::nullopt, *status};
     if (std::count(options.music_files.begin(), options.music_files.end(), "-") > 1) {
         return {std::nullopt, command_line.usage_error(err, "- is named twice; standard input can be read only once")};
     }
