@@ -388,6 +388,7 @@ int run_play_command(const PlayOptions& options, std::ostream& out, std::ostream
             done = write_into_folder(context, tunes);
         } else if (!options.output.empty()) {
             std::vector<const Tune*> all;
+            all.reserve(tunes.size());
             for (const Tune& tune : tunes) all.push_back(&tune);
             done = write_sound(context, output_target(options.output, tunes, options.sample_rate), all);
         } else {

@@ -221,7 +221,8 @@ TEST(PlayCommand, SoundFilesHoldTheRenderedSamplesAtTheirRate) {
         EXPECT_EQ(back.info.channels, 1);
         std::vector<std::int16_t> expected = expected_samples(good_tune, c.rate);
         // Seven ticks and the last step's settling.
-        EXPECT_EQ(expected.size(), static_cast<std::size_t>(play::SoundRender::total_samples(c.rate, 7 * 65536)));
+        EXPECT_EQ(expected.size(),
+                  static_cast<std::size_t>(play::SoundRender::total_samples(c.rate, std::uint64_t{7} * 65536)));
         if (c.exact) {
             EXPECT_EQ(back.samples, expected);
         } else {
