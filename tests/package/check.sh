@@ -66,6 +66,12 @@ first=$(iconv -f CP866 -t UTF-8 "$work/out" | head -1 | tr -d '\r')
 hardening=$(hardening-check --nocfprotection --quiet "$root"/usr/bin/* 2>&1) ||
   fail "the programs are not hardened:"$'\n'"${hardening//"$root"\//}"
 
+# The shell completion, where bash-completion and Debian's zsh look.
+for file in bash-completion/completions/pctune-play bash-completion/completions/pctune-import \
+  zsh/vendor-completions/_pctune-play zsh/vendor-completions/_pctune-import; do
+  [ -f "$root/usr/share/$file" ] || fail "/usr/share/$file is not in the package"
+done
+
 # Every program has its page, and every page renders without a warning,
 # through mandoc and through man as a user reads it.
 for program in "$root"/usr/bin/*; do
