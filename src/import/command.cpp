@@ -78,14 +78,14 @@ std::vector<fs::path> targets(const Arguments& arguments, const std::vector<Impo
 }  // namespace
 
 int run_command(const std::vector<std::string>& arguments_given, std::ostream& out, std::ostream& err) {
-    CLI::App app("Turns RTTTL ringtones, BASIC PLAY strings and MIDI files into pctune music files.", "pctune-import");
+    CLI::App app("Turns RTTTL ringtones, BASIC PLAY strings and MIDI files into pctune\nmusic files.", "pctune-import");
     Arguments arguments;
     std::string from;
     std::vector<int> tracks;
     std::vector<int> channels;
     app.add_option("INPUT", arguments.input, "the tune to import")->required()->type_name("");
     app.add_option("OUTPUT", arguments.output, "the music file to write; - for standard output")->type_name("");
-    app.add_option("--from", from, "the input's kind, when its name and content do not tell")
+    app.add_option("--from", from, "the input's kind, when its name and content do\nnot tell")
         ->type_name("KIND")
         ->check(CLI::IsMember({"rtttl", "mml", "midi", "music"}));
     app.add_flag("--all", arguments.options.each_ringtone, "a music file for each ringtone, named after it");
@@ -98,11 +98,11 @@ int run_command(const std::vector<std::string>& arguments_given, std::ostream& o
         ->check(CLI::Range(-48, 48));
     // One number for each --track or --channel, so that "--track 2 song.mid"
     // leaves the file name to INPUT.
-    app.add_option("--track", tracks, "take the melody from this MIDI track (from 1; repeatable)")
+    app.add_option("--track", tracks, "take the melody from this MIDI track (from 1;\nrepeatable)")
         ->type_name("N")
         ->allow_extra_args(false)
         ->check(CLI::Range(1, 65535));
-    app.add_option("--channel", channels, "take the melody from this MIDI channel (1 to 16; repeatable)")
+    app.add_option("--channel", channels, "take the melody from this MIDI channel (1 to 16;\nrepeatable)")
         ->type_name("N")
         ->allow_extra_args(false)
         ->check(CLI::Range(1, 16));
