@@ -9,12 +9,12 @@
 namespace {
 
 void BM_StepTableFromTheFormula(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(host::band_limited_step_rows());
+    for (auto _ : state) benchmark::DoNotOptimize(machine::band_limited_step_rows());
 }
 BENCHMARK(BM_StepTableFromTheFormula)->Unit(benchmark::kMillisecond);
 
 void BM_StepTableAsBuilt(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(&host::BandLimitedStep::table().rows());
+    for (auto _ : state) benchmark::DoNotOptimize(&machine::BandLimitedStep::table().rows());
 }
 BENCHMARK(BM_StepTableAsBuilt);
 

@@ -22,7 +22,7 @@ void PrintText40(benchmark::State& state) {
     std::string row(40, 'x');
     for (auto _ : state) {
         b.console.set_cursor(10, 1);
-        b.console.print_text(row, false);
+        b.console.print_text(row);
     }
 }
 BENCHMARK(PrintText40);
@@ -52,9 +52,9 @@ void StatusDraw(benchmark::State& state) {
     std::string octave = std::string("Номер октавы: 3."_cp866);
     b.console.set_cursor(20, 1);
     for (auto _ : state) {
-        b.console.print_text(frequency, true);
-        b.console.print_text(note, true);
-        b.console.print_text(octave, false);
+        b.console.print_line(frequency);
+        b.console.print_line(note);
+        b.console.print_text(octave);
         b.console.set_cursor(b.console.cursor_row() - 2, 1);
     }
 }

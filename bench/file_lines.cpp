@@ -1,6 +1,7 @@
 // Reading a music file line by line as the player does, an end test before
 // every line, over 50 MB of short lines on the drive: bytes per second, and
-// how far the peak memory grew while reading (it should not).
+// how far the peak memory grew while reading (it should not). And a line of
+// gigabytes of NULs.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr std::size_t file_size = 50 * 1000 * 1000;
+constexpr std::size_t file_size = std::size_t{50} * 1000 * 1000;
 
 long peak_memory_kb() {
     rusage usage{};
@@ -55,5 +56,30 @@ void ReadFileLines(benchmark::State& state) {
     state.counters["peak_growth_kB"] = static_cast<double>(peak_memory_kb() - peak_before);
 }
 BENCHMARK(ReadFileLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One line of NULs, which are dropped, ended by a CR: 4 GB of a sparse
+// file's hole (argument 1), or 64 MB written (argument 0). A music file
+// such as this must get its message at once.
+void ReadNulLine(benchmark::State& state) {
+    vm::VirtualMachine pc;
+    bool sparse = state.range(0) == 1;
+    std::filesystem::path path = pc.drive_directory() / "NULS.TXT";
+    std::size_t size = sparse ? std::size_t{4} << 30 : std::size_t{64} << 20;
+    if (sparse) {
+        std::ofstream{path};
+        std::filesystem::resize_file(path, size);
+    } else {
+        std::ofstream(path, std::ios::binary) << std::string(size, '\0');
+    }
+    std::ofstream(path, std::ios::binary | std::ios::app) << "\r";
+    services::TextFileInput files(pc.dos);
+    for (auto _ : state) {
+        files.open_for_input("nuls.txt", 1);
+        benchmark::DoNotOptimize(files.read_file_line(1));
+        files.close_channel(1);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+BENCHMARK(ReadNulLine)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -16,13 +16,13 @@ namespace {
 void draw(benchmark::State& state, std::int16_t divisor) {
     vm::VirtualMachine pc;
     services::Console console(pc.machine());
-    sound::SpeakerPorts speaker(pc.ports);
+    sound::SpeakerPorts ports(pc.ports);
     sound::NoteTable notes;
     sound::fill_note_table(notes);
-    speaker.speaker_prepare();
-    speaker.speaker_tone(divisor);
+    ports.speaker_prepare();
+    ports.speaker_tone(divisor);
     console.set_cursor(20, 1);
-    for (auto _ : state) sound::draw_status(console, speaker, notes, divisor);
+    for (auto _ : state) sound::draw_status(console, ports, notes, divisor);
 }
 
 // ля, octave 3: the 44th of the 56 in the order they are searched.

@@ -18,15 +18,16 @@ inline void check(bool condition) {
     if (!condition) std::abort();
 }
 
-// Notes one at a time in time order, every time finite and not negative.
+// Notes in the order they start (they may overlap), every time finite and
+// not negative, the tune's end after every note's.
 inline void check_melody(const importer::Melody& melody) {
-    double last_end = 0.0;
+    double last_start = 0.0;
     for (const importer::Note& note : melody.notes) {
         check(std::isfinite(note.start_seconds) && std::isfinite(note.end_seconds));
-        check(note.start_seconds >= last_end - 1e-9 && note.end_seconds > note.start_seconds);
-        last_end = note.end_seconds;
+        check(note.start_seconds >= last_start - 1e-9 && note.end_seconds > note.start_seconds);
+        check(melody.end_seconds >= note.end_seconds - 1e-9);
+        last_start = note.start_seconds;
     }
-    check(melody.end_seconds >= last_end - 1e-9);
 }
 
 // A short tune goes the whole way: it must come out as a music file that
@@ -36,8 +37,13 @@ inline void check_import(std::string_view bytes, bool has_notes, double seconds,
     constexpr double longest_checked = 30.0;
     if (!has_notes || seconds > longest_checked) return;
     std::vector<std::string> warnings;
-    const auto tunes = importer::import_tunes("fuzz", bytes, {.from = kind}, warnings);
-    check(!tunes.empty() && tunes.front().music.starts_with("var:\r\n"));
+    try {
+        const auto tunes = importer::import_tunes("fuzz", bytes, {.from = kind}, warnings);
+        check(!tunes.empty() && tunes.front().music.starts_with("var:\r\n"));
+    } catch (const std::runtime_error& error) {
+        // Notes that all fall between ticks make no tune, and say so.
+        check(std::string_view(error.what()).starts_with("every note is too short for a tick"));
+    }
 }
 
 }  // namespace import_fuzz

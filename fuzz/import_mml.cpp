@@ -1,7 +1,9 @@
-// Any bytes as BASIC PLAY strings, one a line or in PLAY statements:
-// reading either gives notes that follow one another in time or stops at a
-// fault with its place; a short tune becomes a music file that pctune's
-// loader takes.
+// Any bytes as BASIC PLAY strings, one a line or in the PLAY statements of
+// a program: reading either gives notes in start order (the voices of a
+// PLAY may overlap), each with a finite, positive length and within the
+// tune, or stops at a fault with its place; a short tune becomes a music
+// file that pctune's loader takes.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -13,8 +15,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     try {
-        const importer::Melody melody = importer::read_mml(bytes);
-        import_fuzz::check_melody(melody);
+        const importer::Melody melody = importer::read_mml(bytes).melody;
+        double last_start = 0.0;
+        for (const importer::Note& note : melody.notes) {
+            import_fuzz::check(std::isfinite(note.start_seconds) && std::isfinite(note.end_seconds));
+            import_fuzz::check(note.start_seconds >= last_start && note.end_seconds > note.start_seconds);
+            import_fuzz::check(note.end_seconds <= melody.end_seconds + 1e-9);
+            last_start = note.start_seconds;
+        }
         import_fuzz::check_import(bytes, !melody.notes.empty(), melody.end_seconds, importer::InputKind::Mml);
     } catch (const importer::InputError&) {
     }

@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     try {
-        const auto ringtones = importer::read_rtttl(bytes);
+        const auto ringtones = importer::read_rtttl(bytes).ringtones;
         bool has_notes = false;
         double seconds = 0.0;
         for (const auto& ringtone : ringtones) {

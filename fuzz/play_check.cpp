@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "play/diagnosis.h"
-#include "play/tune_run.h"
+#include "tune/diagnosis.h"
+#include "tune/tune_run.h"
 
 namespace {
 
@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string content(reinterpret_cast<const char*>(data), size);
     std::ofstream(file, std::ios::binary | std::ios::trunc) << content;
 
-    play::TuneOutcome outcome = play::TuneRun(file, nullptr).run();
-    play::TuneOutcome again = play::TuneRun(file, nullptr).run();
+    tune::TuneOutcome outcome = tune::TuneRun(file, nullptr).run();
+    tune::TuneOutcome again = tune::TuneRun(file, nullptr).run();
     check(outcome.end == again.end && outcome.ticks == again.ticks && outcome.line == again.line);
     check(outcome.end_clocks == outcome.ticks * 65536);
     if (outcome.played()) {
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     check(!outcome.message.empty());
-    play::Diagnosis diagnosis = play::diagnose(outcome, file);
+    tune::Diagnosis diagnosis = tune::diagnose(outcome, file);
     check(diagnosis.line >= 1 && diagnosis.column >= 1 && !diagnosis.what.empty());
     // Lines end at CR (with its LF) or at the end: the place is inside the
     // file, or just past its last line.

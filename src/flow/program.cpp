@@ -46,7 +46,7 @@ Program::Step Program::run_step(Step step) {
             phase_ = ErrorPhase::Other;
             fill_note_table();
             state_.console.clear_screen();
-            sound::run_speaker_check(state_.speaker, state_.console);
+            sound::run_speaker_check(state_.ports, state_.console);
             return Step::InitialListing;
 
         case Step::InitialListing:
@@ -104,7 +104,7 @@ Program::Step Program::route_error(const services::Failure&) {
 }
 
 void Program::exit_program() {
-    state_.speaker.speaker_off();
+    state_.ports.speaker_off();
     state_.files.close_all_channels();
     throw services::ProgramEnd{0};
 }
@@ -127,6 +127,6 @@ std::string Program::answer(std::string_view prompt) {
 
 void Program::fill_note_table() { sound::fill_note_table(state_.notes); }
 
-sound::PlayOutcome Program::play_music_file() { return sound::play_music_file(state_.player()); }
+sound::PlayOutcome Program::play_music_file() { return sound::play_music_file(state_); }
 
 }  // namespace flow

@@ -5,11 +5,11 @@
 #include <string_view>
 
 #include "flow/error_phase.h"
-#include "flow/program_state.h"
 #include "machine/machine.h"
 #include "services/console.h"
 #include "services/failure.h"
 #include "sound/player.h"
+#include "sound/program_state.h"
 
 namespace flow {
 
@@ -41,10 +41,10 @@ private:
     [[noreturn]] void exit_program();
     // A prompt's answer without its spaces at both ends.
     std::string answer(std::string_view prompt);
-    void print_line(std::string_view text) { state_.console.print_text(text, true); }
+    void print_line(std::string_view text) { state_.console.print_line(text); }
     sound::PlayOutcome play_music_file();
 
-    ProgramState state_;
+    sound::ProgramState state_;
     machine::Machine machine_;
     ErrorPhase phase_ = ErrorPhase::Other;
     std::string line_text_;

@@ -1,12 +1,12 @@
 #include "import/importer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <stdexcept>
 
 #include "import/input_error.h"
-#include "import/loader_check.h"
 #include "import/mml_reader.h"
 #include "import/music_text.h"
 #include "import/pitch.h"
@@ -28,12 +28,14 @@ std::string frequency_text(Key key) {
 }
 
 // Transposed, then every pitch the speaker cannot give moved by octaves,
-// with a warning for each such pitch.
-void fit_keys(const sound::NoteTable& notes, Melody& melody, int transpose_semitones, std::string_view input_name,
+// with a warning for each such pitch. Only what the ticks sound counts: a
+// voice under the melody moves nothing.
+void fit_keys(const sound::NoteTable& notes, TickTune& tune, int transpose_semitones, std::string_view input_name,
               std::vector<std::string>& warnings) {
     std::map<Key, Key> moved;
-    for (Note& note : melody.notes) {
-        const Key key = note.key + transpose_semitones;
+    for (std::optional<Key>& tick : tune.ticks) {
+        if (!tick) continue;
+        const Key key = *tick + transpose_semitones;
         auto [found, fresh] = moved.try_emplace(key, key);
         if (fresh) {
             found->second = into_speaker_range(notes, key);
@@ -45,8 +47,22 @@ void fit_keys(const sound::NoteTable& notes, Melody& melody, int transpose_semit
                                    (std::abs(octaves) == 1 ? " octave" : " octaves"));
             }
         }
-        note.key = found->second;
+        tick = found->second;
     }
+}
+
+// Notes between ticks are left out rather than pushing the rest of the
+// tune later; one line says how many, and how to keep them.
+void warn_left_out(const TickTune& tune, const ImportOptions& options, std::string_view input_name,
+                   std::vector<std::string>& warnings) {
+    if (tune.left_out_notes == 0) return;
+    const std::size_t count = tune.left_out_notes;
+    char slower[32];
+    std::snprintf(slower, sizeof slower, "%g", std::max(1.0, std::floor(options.tempo_percent / 2.0)));
+    warnings.push_back(std::string(input_name) + ": warning: " + std::to_string(count) +
+                       (count == 1 ? " note was" : " notes were") +
+                       " too short for a tick (55 ms) and left out; a slower --tempo (e.g. --tempo " + slower +
+                       ") lets more of them sound");
 }
 
 Melody joined(const std::vector<Ringtone>& ringtones) {
@@ -67,19 +83,33 @@ Melody joined(const std::vector<Ringtone>& ringtones) {
     return whole;
 }
 
-void check_with_loader(const std::string& music) {
-    if (auto problem = loader_problem(music)) {
-        throw std::runtime_error("the music file made would not load in pctune: " + *problem);
-    }
+// "input:3:14: warning: what", for a warning at a place of a text input.
+std::string located_warning(std::string_view input_name, const InputError& warning, const std::string& after = "") {
+    const std::string located = warning.located(std::string(input_name));
+    const std::size_t what = located.size() - std::string_view(warning.what()).size();
+    return located.substr(0, what) + "warning: " + warning.what() + after;
 }
 
-std::string tune_music(const sound::NoteTable& notes, Melody melody, const ImportOptions& options,
+// The music file run as pctune runs it, loader and player.
+void check_plays(const std::string& music) {
+    if (std::optional<tune::Refusal> refusal = tune::refusal_of(music)) throw RefusedTune(std::move(*refusal));
+}
+
+std::string tune_music(const sound::NoteTable& notes, const Melody& melody, const ImportOptions& options,
                        std::string_view input_name, std::vector<std::string>& warnings) {
+    for (const std::string& warning : melody.warnings)
+        warnings.push_back(std::string(input_name) + ": warning: " + warning);
     if (melody.notes.empty()) throw std::runtime_error("there is no note in it");
-    fit_keys(notes, melody, options.transpose_semitones, input_name, warnings);
-    std::string music = music_text(notes, to_ticks(melody, 100.0 / options.tempo_percent));
-    check_with_loader(music);
-    return music;
+    TickTune tune = to_ticks(melody, 100.0 / options.tempo_percent);
+    if (std::ranges::none_of(tune.ticks, [](const std::optional<Key>& tick) { return tick.has_value(); })) {
+        throw std::runtime_error("every note is too short for a tick (55 ms): a slower --tempo lets them sound");
+    }
+    warn_left_out(tune, options, input_name, warnings);
+    fit_keys(notes, tune, options.transpose_semitones, input_name, warnings);
+    // Every token is a variable's name: the check runs them once each, not
+    // the whole tune.
+    check_plays(names_text(notes, tune));
+    return music_text(notes, tune);
 }
 
 // A music file with every line ending in CR LF.
@@ -95,14 +125,20 @@ std::string with_cr_lf(std::string_view bytes) {
 }  // namespace
 
 std::vector<ImportedTune> import_tunes(std::string_view input_name, std::string_view bytes,
-                                       const ImportOptions& options, std::vector<std::string>& warnings) {
+                                       const ImportOptions& options, std::vector<std::string>& warnings,
+                                       std::size_t* parts_left_out) {
     sound::NoteTable notes;
     sound::fill_note_table(notes);
     const InputKind kind = options.from ? *options.from : input_kind(input_name, bytes);
     std::vector<ImportedTune> tunes;
     switch (kind) {
         case InputKind::Rtttl: {
-            const std::vector<Ringtone> ringtones = read_rtttl(bytes);
+            const RtttlInput input = read_rtttl(bytes);
+            const std::vector<Ringtone>& ringtones = input.ringtones;
+            for (const InputError& fault : input.left_out) {
+                warnings.push_back(located_warning(input_name, fault, "; the ringtone is left out"));
+            }
+            if (parts_left_out != nullptr) *parts_left_out = input.left_out.size();
             if (ringtones.empty()) throw std::runtime_error("there is no ringtone in it");
             if (options.each_ringtone) {
                 for (const Ringtone& ringtone : ringtones) {
@@ -114,15 +150,18 @@ std::vector<ImportedTune> import_tunes(std::string_view input_name, std::string_
             }
             break;
         }
-        case InputKind::Mml:
-            tunes.push_back({{}, tune_music(notes, read_mml(bytes), options, input_name, warnings)});
+        case InputKind::Mml: {
+            const MmlInput input = read_mml(bytes);
+            for (const InputError& warning : input.warnings) warnings.push_back(located_warning(input_name, warning));
+            tunes.push_back({{}, tune_music(notes, input.melody, options, input_name, warnings)});
             break;
+        }
         case InputKind::Midi:
             tunes.push_back({{}, tune_music(notes, read_midi(bytes, options.midi), options, input_name, warnings)});
             break;
         case InputKind::Music: {
             std::string music = with_cr_lf(bytes);
-            check_with_loader(music);
+            check_plays(music);
             tunes.push_back({{}, std::move(music)});
             break;
         }

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "import/midi_reader.h"
-#include "import/mml_reader.h"
 #include "import/rtttl_reader.h"
 #include "import/text_lines.h"
 
@@ -20,9 +19,9 @@ std::string lower(std::string_view text) {
 }
 
 std::string trimmed_lower(std::string_view line) {
-    const std::size_t start = line.find_first_not_of(" ");
+    const std::size_t start = line.find_first_not_of(' ');
     if (start == std::string_view::npos) return {};
-    return lower(line.substr(start, line.find_last_not_of(" ") + 1 - start));
+    return lower(line.substr(start, line.find_last_not_of(' ') + 1 - start));
 }
 
 std::optional<InputKind> kind_of_extension(std::string_view file_name) {
@@ -53,8 +52,9 @@ InputKind input_kind(std::string_view file_name, std::string_view bytes) {
         if (is_blank(line.text)) continue;
         // pctune's own marker, spaces around it and letter case aside.
         if (trimmed_lower(line.text) == "var:") return InputKind::Music;
-        if (has_play_statement(bytes)) return InputKind::Mml;
-        return looks_like_rtttl(line.text) ? InputKind::Rtttl : InputKind::Mml;
+        // A ringtone first: its name may hold the word PLAY.
+        if (looks_like_rtttl(line.text)) return InputKind::Rtttl;
+        return InputKind::Mml;
     }
     return InputKind::Mml;
 }

@@ -14,12 +14,11 @@ struct MidiChoice {
     std::set<int> channels;
 };
 
-inline constexpr int drum_channel = 10;
-
-// A Standard MIDI File of type 0 or 1 as one melody: at each moment the
-// highest note sounding in the chosen tracks and channels, tempo changes
-// honoured; a music line for each bar. A fault raises an InputError at its
-// byte offset.
+// The notes of a Standard MIDI File in the chosen tracks and channels, in
+// the order they start, chords and voices as they are, tempo changes
+// honoured; a music line for each bar. The tracks of a type 2 file follow
+// one another, with a warning. A fault raises an InputError at its byte
+// offset; a file whose only notes are the drums, left out, says so.
 Melody read_midi(std::string_view bytes, const MidiChoice& choice);
 
 // Whether the bytes start as a Standard MIDI File does.

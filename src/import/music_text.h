@@ -16,4 +16,9 @@ inline constexpr const char* rest_name = "P";
 // and after every 128 tokens. Lines end with CR LF.
 std::string music_text(const sound::NoteTable& notes, const TickTune& tune);
 
+// The same file up to its "music:" line, then every variable named once:
+// a file that plays to its end in pctune exactly when the tune's does,
+// as every token of the tune is one of those names.
+std::string names_text(const sound::NoteTable& notes, const TickTune& tune);
+
 }  // namespace importer

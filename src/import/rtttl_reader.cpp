@@ -1,8 +1,8 @@
 #include "import/rtttl_reader.h"
 
 #include <cctype>
+#include <optional>
 
-#include "import/input_error.h"
 #include "import/text_lines.h"
 
 namespace importer {
@@ -33,13 +33,15 @@ int letter_offset(char letter) {
     }
 }
 
-bool is_duration(long value) {
-    return value == 1 || value == 2 || value == 4 || value == 8 || value == 16 || value == 32;
-}
+// The definition names the durations 1 to 32 and octaves 4 to 7; ringtones
+// in the wild use 64th notes, other octaves and faster beats, and the
+// common players take them (and durations that are no power of two, as a
+// share of a whole note).
+constexpr long shortest_duration = 64;
+constexpr long highest_octave = 9;
+constexpr long fastest_beat = 9999;
 
-constexpr int lowest_octave = 4;
-constexpr int highest_octave = 7;
-constexpr long fastest_beat = 900;
+bool is_space(char c) { return c == ' ' || c == '\t'; }
 
 // Reads one line, its columns counted from 1.
 class LineReader {
@@ -52,7 +54,7 @@ public:
     }
     void skip() { ++at_; }
     void skip_spaces() {
-        while (!at_end() && (line_.text[at_] == ' ' || line_.text[at_] == '\t')) ++at_;
+        while (!at_end() && is_space(line_.text[at_])) ++at_;
     }
     bool take(char c) {
         if (peek() != c) return false;
@@ -60,6 +62,7 @@ public:
         return true;
     }
     bool at_digit() const { return !at_end() && std::isdigit(static_cast<unsigned char>(line_.text[at_])); }
+    bool at_letter() const { return !at_end() && std::isalpha(static_cast<unsigned char>(line_.text[at_])); }
     // A whole number; huge ones stay huge without overflowing.
     long number() {
         long value = 0;
@@ -71,7 +74,6 @@ public:
     }
     std::size_t at() const { return at_; }
     void move_to(std::size_t at) { at_ = at; }
-    std::string_view text() const { return line_.text; }
 
     [[noreturn]] void fail(std::size_t at, const std::string& what) const {
         throw InputError(line_.number, static_cast<int>(at) + 1, what);
@@ -88,30 +90,44 @@ struct Settings {
     long beat = 63;
 };
 
+// A number from low to high where one must stand.
+long bounded_number(LineReader& in, long low, long high, const std::string& what) {
+    const std::size_t at = in.at();
+    if (!in.at_digit()) in.fail(at, "expected a number");
+    const long value = in.number();
+    if (value < low || value > high) in.fail(at, what);
+    return value;
+}
+
+const std::string duration_range = "duration must be 1 to " + std::to_string(shortest_duration);
+const std::string octave_range = "octave must be 0 to " + std::to_string(highest_octave);
+const std::string beat_range = "beats per minute must be 1 to " + std::to_string(fastest_beat);
+
+// "d=4, o=5, b=120": a setting the definition does not name (l= for
+// loops, s= for a style, and any other) is passed over, as it asks.
 Settings read_settings(LineReader& in) {
     Settings settings;
     in.skip_spaces();
     while (in.peek() != ':') {
         if (in.at_end()) in.fail(in.at(), "the settings are not closed by a colon before the notes");
         const std::size_t at = in.at();
-        const char name = in.peek();
-        if (name != 'd' && name != 'o' && name != 'b') in.fail(at, "unknown setting: expected d=, o= or b=");
-        in.skip();
+        if (!in.at_letter()) in.fail(at, "expected a setting such as d=4");
+        while (in.at_letter()) in.skip();
+        const std::size_t name_length = in.at() - at;
+        in.move_to(at);
+        const char name = name_length == 1 ? in.peek() : '\0';
+        in.move_to(at + name_length);
         in.skip_spaces();
         if (!in.take('=')) in.fail(in.at(), "expected '=' after the setting's name");
         in.skip_spaces();
-        const std::size_t value_at = in.at();
-        if (!in.at_digit()) in.fail(value_at, "expected a number");
-        const long value = in.number();
         if (name == 'd') {
-            if (!is_duration(value)) in.fail(value_at, "duration must be 1, 2, 4, 8, 16 or 32");
-            settings.duration = value;
+            settings.duration = bounded_number(in, 1, shortest_duration, duration_range);
         } else if (name == 'o') {
-            if (value < lowest_octave || value > highest_octave) in.fail(value_at, "octave must be 4 to 7");
-            settings.octave = value;
+            settings.octave = bounded_number(in, 0, highest_octave, octave_range);
+        } else if (name == 'b') {
+            settings.beat = bounded_number(in, 1, fastest_beat, beat_range);
         } else {
-            if (value < 1 || value > fastest_beat) in.fail(value_at, "beats per minute must be 1 to 900");
-            settings.beat = value;
+            while (!in.at_end() && in.peek() != ',' && in.peek() != ':') in.skip();
         }
         in.skip_spaces();
         if (!in.take(',') && in.peek() != ':') in.fail(in.at(), "expected ',' or ':' after a setting");
@@ -121,27 +137,20 @@ Settings read_settings(LineReader& in) {
     return settings;
 }
 
-// One note "8a#.5", advancing the time.
+// One note "8a#.5", "8a_5" or "8a#5.", advancing the time.
 void read_note(LineReader& in, const Settings& settings, Melody& melody, double& time_seconds) {
     long duration = settings.duration;
     const std::size_t duration_at = in.at();
-    if (in.at_digit()) {
-        duration = in.number();
-        if (!is_duration(duration)) in.fail(duration_at, "duration must be 1, 2, 4, 8, 16 or 32");
-    }
+    if (in.at_digit()) duration = bounded_number(in, 1, shortest_duration, duration_range);
     const std::size_t letter_at = in.at();
     const char letter = in.peek();
     const bool rest = letter == 'p';
     if (!rest && letter_offset(letter) < 0) in.fail(letter_at, "expected a note: a to g, h or p");
     in.skip();
-    const bool sharp = in.take('#');
+    const bool sharp = in.take('#') || in.take('_');
     bool dotted = in.take('.');
     long octave = settings.octave;
-    const std::size_t octave_at = in.at();
-    if (in.at_digit()) {
-        octave = in.number();
-        if (octave < lowest_octave || octave > highest_octave) in.fail(octave_at, "octave must be 4 to 7");
-    }
+    if (in.at_digit()) octave = bounded_number(in, 0, highest_octave, octave_range);
     dotted = in.take('.') || dotted;
     if (rest && sharp) in.fail(letter_at + 1, "a rest cannot be sharp");
 
@@ -172,6 +181,7 @@ Ringtone read_ringtone(TextLine line) {
         in.skip_spaces();
         if (in.at_end()) break;
         if (!in.take(',')) in.fail(in.at(), "expected ',' between notes");
+        // Many ringtones end with a comma.
         in.skip_spaces();
     }
     ringtone.melody.end_seconds = time_seconds;
@@ -180,12 +190,18 @@ Ringtone read_ringtone(TextLine line) {
 
 }  // namespace
 
-std::vector<Ringtone> read_rtttl(std::string_view text) {
-    std::vector<Ringtone> ringtones;
+RtttlInput read_rtttl(std::string_view text) {
+    RtttlInput input;
     for (const TextLine& line : text_lines(text)) {
-        if (!is_blank(line.text)) ringtones.push_back(read_ringtone(line));
+        if (is_blank(line.text)) continue;
+        try {
+            input.ringtones.push_back(read_ringtone(line));
+        } catch (const InputError& error) {
+            input.left_out.push_back(error);
+        }
     }
-    return ringtones;
+    if (input.ringtones.empty() && !input.left_out.empty()) throw input.left_out.front();
+    return input;
 }
 
 bool looks_like_rtttl(std::string_view line) {
@@ -193,13 +209,44 @@ bool looks_like_rtttl(std::string_view line) {
     if (first == std::string_view::npos) return false;
     const std::size_t second = line.find(':', first + 1);
     if (second == std::string_view::npos) return false;
-    for (char c : line.substr(first + 1, second - first - 1)) {
-        if (!std::isdigit(static_cast<unsigned char>(c)) &&
-            std::string_view("dobDOB=, \t").find(c) == std::string_view::npos) {
-            return false;
-        }
+    // Settings: "name=value" separated by commas, or none.
+    std::string_view settings = line.substr(first + 1, second - first - 1);
+    while (!settings.empty()) {
+        const std::size_t comma = settings.find(',');
+        std::string_view setting = settings.substr(0, comma);
+        settings = comma == std::string_view::npos ? std::string_view() : settings.substr(comma + 1);
+        while (!setting.empty() && is_space(setting.front())) setting.remove_prefix(1);
+        if (setting.empty() && settings.empty() && comma == std::string_view::npos) break;
+        std::size_t letters = 0;
+        while (letters < setting.size() && std::isalpha(static_cast<unsigned char>(setting[letters]))) ++letters;
+        if (letters == 0) return false;
+        setting.remove_prefix(letters);
+        while (!setting.empty() && is_space(setting.front())) setting.remove_prefix(1);
+        if (!setting.starts_with('=')) return false;
     }
-    return true;
+    // The first note, whole: "8c#.6", "c", "16p".
+    std::string_view note = line.substr(second + 1);
+    note = note.substr(0, note.find(','));
+    std::size_t at = note.find_first_not_of(" \t");
+    if (at == std::string_view::npos) return true;
+    const auto digits = [&] {
+        while (at < note.size() && std::isdigit(static_cast<unsigned char>(note[at]))) ++at;
+    };
+    const auto one_of = [&](std::string_view set) {
+        if (at < note.size() &&
+            set.find(static_cast<char>(std::tolower(static_cast<unsigned char>(note[at])))) != std::string_view::npos) {
+            ++at;
+            return true;
+        }
+        return false;
+    };
+    digits();
+    if (!one_of("abcdefghp")) return false;
+    one_of("#_");
+    one_of(".");
+    digits();
+    one_of(".");
+    return note.find_first_not_of(" \t", at) == std::string_view::npos;
 }
 
 }  // namespace importer

@@ -2,7 +2,14 @@
 
 namespace importer {
 
+namespace {
+
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+}  // namespace
+
 std::vector<TextLine> text_lines(std::string_view text) {
+    if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
     std::vector<TextLine> lines;
     std::size_t start = 0;
     int number = 1;

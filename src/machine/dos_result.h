@@ -43,7 +43,7 @@ template <class T>
 class DosResult {
 public:
     DosResult(T value) : state_(std::move(value)) {}
-    DosResult(DosError error) : state_(std::move(error)) {}
+    DosResult(DosError error) : state_(error) {}
 
     bool ok() const { return state_.index() == 0; }
     const T& value() const { return std::get<0>(state_); }

@@ -12,6 +12,11 @@ inline constexpr std::uint16_t system_control_port = 0x61;
 // timer_clock_hz / D hertz.
 inline constexpr std::int32_t timer_clock_hz = 1193180;
 
+// The BIOS tick comes every 65536 of those clocks: one music token sounds
+// for one tick.
+inline constexpr std::uint32_t timer_clocks_per_tick = 65536;
+inline constexpr double tick_seconds = static_cast<double>(timer_clocks_per_tick) / timer_clock_hz;
+
 // Bits of port 0x61 that concern the speaker.
 namespace control_bit {
 inline constexpr std::uint8_t timer2_gate = 0x01;

@@ -12,7 +12,7 @@ namespace {
 
 bool format_error(services::Console& console, services::TextFileInput& files, std::string_view message) {
     files.close_channel(music_channel);
-    console.print_text(message, true);
+    console.print_line(message);
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "music/variable_line.h"
 #include "services/text_operations.h"
 
 namespace music {
@@ -31,6 +32,12 @@ bool split_music_line(std::string_view line, TokenList& tokens) {
         if (comma == std::string_view::npos) return true;
         start = end + 1;
     }
+}
+
+TokenKind token_kind(std::string_view token) {
+    int code = services::first_code(token);
+    if (code >= '0' && code <= '9') return TokenKind::Number;
+    return is_latin_letter(code) ? TokenKind::Name : TokenKind::Neither;
 }
 
 }  // namespace music

@@ -13,4 +13,14 @@ namespace music {
 // at most 32767 bytes.
 bool split_music_line(std::string_view line, TokenList& tokens);
 
+enum class TokenKind {
+    Number,   // starts with a digit
+    Name,     // starts with a Latin letter: a variable's name
+    Neither,  // anything else, which the player refuses
+};
+
+// What a music token is, told by its first character alone. An empty token
+// has no first character: that failure is raised.
+TokenKind token_kind(std::string_view token);
+
 }  // namespace music

@@ -2,47 +2,40 @@
 
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
-#include <iostream>
 #include <string>
 
-#include "play/version.h"
+#include "play/output_target.h"
+#include "tune/command_line.h"
 
 namespace play {
 
-ParsedOptions parse_play_options(int argc, const char* const* argv) {
+ParsedOptions parse_play_options(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     PlayOptions options;
-    CLI::App app{
-        "Plays a pctune music file through the sound device, or saves it as a sound\nfile, exactly as "
-        "pctune plays it.",
-        "pctune-play"};
+    tune::CommandLine command_line("pctune-play",
+                                   "Plays a pctune music file through the sound device, or saves it as a sound "
+                                   "file, exactly as pctune plays it.");
+    CLI::App& app = command_line.app();
     app.footer("Exit status: 0 done, 1 a file that cannot be played or written, 2 bad usage.");
-    app.set_version_flag("--version", std::string("pctune-play ") + pctune_version);
     CLI::Option* output = app.add_option("-o,--output", options.output,
-                                         "Write the sound to FILE instead of playing it; the\nformat follows the "
-                                         "extension (.wav, .flac, .ogg,\n...); - writes WAV to standard output")
-                              ->type_name("FILE");
+                                         "write the sound to FILE instead of playing it; the format follows the "
+                                         "extension (.wav, .flac, .ogg, ...); - writes WAV to standard output")
+                              ->type_name("FILE")
+                              ->check(CLI::Validator(empty_output_problem, ""));
     app.add_option("--rate", options.sample_rate,
-                   "Sample rate of the written sound (default " + std::to_string(machine::default_sample_rate) + ")")
+                   "sample rate of the written sound (default " + std::to_string(machine::default_sample_rate) + ")")
         ->type_name("HZ")
         ->check(CLI::Range(8000, 192000))
         ->needs(output);
+    app.add_option("-D,--device", options.device,
+                   "the ALSA device to play through, named as for aplay -D (default: default)")
+        ->type_name("NAME");
     app.add_flag("--check", options.check,
-                 "Read the whole file without sounding it: nothing\nis said of a playable file, otherwise one "
-                 "line\nFILE:LINE:COLUMN says what is wrong")
+                 "read the whole file without sounding it: nothing is said of a playable file, otherwise one "
+                 "line FILE:LINE:COLUMN says what is wrong")
         ->excludes(output);
-    app.add_option("MUSIC-FILE", options.music_file, "The music file")->required();
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& error) {
-        if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
-            app.exit(error, std::cout, std::cerr);
-            return {std::nullopt, 0};
-        }
-        std::cerr << "pctune-play: " << error.what() << "\nTry 'pctune-play --help' for more information.\n";
-        return {std::nullopt, 2};
-    }
-    return {options, 0};
+    app.add_option("MUSIC-FILE", options.music_file, "the music file")->required();
+    if (std::optional<int> status = command_line.parse(arguments, out, err)) return {std::nullopt, *status};
+    return {options, tune::exit_done};
 }
 
 }  // namespace play

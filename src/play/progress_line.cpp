@@ -4,18 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include "machine/io_ports.h"
 #include "machine/utf8.h"
-#include "sound/note_divisor.h"
+#include "sound/sound_status.h"
 
 namespace play {
 
 namespace {
 
-// Below this divisor the status shows no frequency.
-constexpr std::int16_t lowest_audible_divisor = 37;
 constexpr int bar_width = 20;
 
 int terminal_columns(std::FILE* terminal) {
@@ -35,18 +32,13 @@ std::string cut_to(const std::string& text, std::size_t columns) {
 }  // namespace
 
 std::string status_phrase(const sound::NoteTable& notes, std::int16_t divisor, bool speaker_on) {
-    if (divisor == 0 || divisor == 1) return "pause";
-    if (!speaker_on || divisor < lowest_audible_divisor) return "no sound";
-    long hertz = std::lround(static_cast<double>(machine::timer_clock_hz) / divisor);
-    std::string phrase = std::to_string(hertz) + " Hz";
-    for (int row = 1; row <= sound::NoteTable::row_count; ++row) {
-        for (int octave = sound::lowest_octave; octave <= sound::highest_octave; ++octave) {
-            if (sound::note_divisor(notes, row, octave) == divisor) {
-                return phrase + ", " + machine::cp866_to_utf8(notes.row(row).name) + " " + std::to_string(octave);
-            }
-        }
-    }
-    return phrase;
+    sound::SoundStatus status = sound::sound_status(notes, divisor, speaker_on);
+    if (status.kind == sound::SoundStatus::Kind::Pause) return "pause";
+    if (status.kind == sound::SoundStatus::Kind::NoSound) return "no sound";
+    std::string phrase = std::to_string(status.hertz) + " Hz";
+    if (!status.note) return phrase;
+    return phrase + ", " + machine::cp866_to_utf8(notes.row(status.note->row).name) + " " +
+           std::to_string(status.note->octave);
 }
 
 std::string clock_text(std::uint64_t clocks) {
@@ -57,6 +49,24 @@ std::string clock_text(std::uint64_t clocks) {
 }
 
 void ProgressLine::show(std::uint64_t now_clocks, const std::string& phrase) {
+    if (!heard_) {
+        draw(now_clocks, phrase);
+    } else if (noted_.empty() || noted_.back().second != phrase) {
+        noted_.emplace_back(now_clocks, phrase);
+    }
+}
+
+void ProgressLine::follow(std::function<std::uint64_t()> heard) { heard_ = std::move(heard); }
+
+void ProgressLine::refresh() {
+    if (!heard_) return;
+    std::uint64_t heard = heard_();
+    while (noted_.size() > 1 && noted_[1].first <= heard) noted_.pop_front();
+    if (noted_.empty() || noted_.front().first > heard) return;
+    draw(std::min(heard, total_clocks_), noted_.front().second);
+}
+
+void ProgressLine::draw(std::uint64_t now_clocks, const std::string& phrase) {
     std::uint64_t total = std::max<std::uint64_t>(total_clocks_, 1);
     auto filled = static_cast<int>(std::min<std::uint64_t>(now_clocks, total) * bar_width / total);
     std::string text = clock_text(now_clocks) + " / " + clock_text(total_clocks_) + "  [" +

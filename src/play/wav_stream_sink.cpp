@@ -3,15 +3,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <stdexcept>
 #include <system_error>
-#include <vector>
+
+#include "play/stream_write.h"
 
 namespace play {
 
 namespace {
+
+// Bytes written at a time.
+constexpr std::size_t block_bytes = 65536;
 
 void put_le(std::vector<std::uint8_t>& bytes, std::uint32_t value, int size) {
     for (int i = 0; i < size; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
@@ -21,65 +24,67 @@ void put_tag(std::vector<std::uint8_t>& bytes, const char* tag) { bytes.insert(b
 
 }  // namespace
 
-WavStreamSink::WavStreamSink(int fd, int sample_rate, std::int64_t total_samples, std::function<void()> interrupted)
-    : fd_(fd), left_samples_(total_samples), interrupted_(std::move(interrupted)) {
+WavStreamSink::WavStreamSink(std::string name, int fd, bool owned, int sample_rate, std::int64_t total_samples,
+                             std::function<void()> interrupted)
+    : name_(std::move(name)),
+      fd_(fd),
+      owned_(owned),
+      left_samples_(total_samples),
+      interrupted_(std::move(interrupted)) {
+    pending_.reserve(block_bytes);
     // A RIFF file cannot be longer than 4 GiB: a longer one says so in
     // its header and plays on regardless in every reader that streams.
     constexpr std::int64_t most = (0xFFFFFFFFll - 36) / 2;
     auto data_bytes = static_cast<std::uint32_t>(std::min(total_samples, most) * 2);
-    std::vector<std::uint8_t> header;
-    put_tag(header, "RIFF");
-    put_le(header, 36 + data_bytes, 4);
-    put_tag(header, "WAVE");
-    put_tag(header, "fmt ");
-    put_le(header, 16, 4);
-    put_le(header, 1, 2);  // PCM
-    put_le(header, 1, 2);  // mono
-    put_le(header, static_cast<std::uint32_t>(sample_rate), 4);
-    put_le(header, static_cast<std::uint32_t>(sample_rate) * 2, 4);
-    put_le(header, 2, 2);
-    put_le(header, 16, 2);
-    put_tag(header, "data");
-    put_le(header, data_bytes, 4);
-    put(header.data(), header.size());
+    put_tag(pending_, "RIFF");
+    put_le(pending_, 36 + data_bytes, 4);
+    put_tag(pending_, "WAVE");
+    put_tag(pending_, "fmt ");
+    put_le(pending_, 16, 4);
+    put_le(pending_, 1, 2);  // PCM
+    put_le(pending_, 1, 2);  // mono
+    put_le(pending_, static_cast<std::uint32_t>(sample_rate), 4);
+    put_le(pending_, static_cast<std::uint32_t>(sample_rate) * 2, 4);
+    put_le(pending_, 2, 2);
+    put_le(pending_, 16, 2);
+    put_tag(pending_, "data");
+    put_le(pending_, data_bytes, 4);
+}
+
+WavStreamSink::~WavStreamSink() {
+    if (owned_) ::close(fd_);
 }
 
 void WavStreamSink::write(std::span<const std::int16_t> samples) {
-    std::array<std::uint8_t, 8192> bytes;
-    while (!samples.empty() && left_samples_ > 0) {
-        std::size_t count = std::min({samples.size(), bytes.size() / 2, static_cast<std::size_t>(left_samples_)});
-        for (std::size_t i = 0; i < count; ++i) {
-            auto sample = static_cast<std::uint16_t>(samples[i]);
-            bytes[2 * i] = static_cast<std::uint8_t>(sample & 0xFF);
-            bytes[2 * i + 1] = static_cast<std::uint8_t>(sample >> 8);
-        }
-        put(bytes.data(), 2 * count);
-        samples = samples.subspan(count);
-        left_samples_ -= static_cast<std::int64_t>(count);
+    auto count = std::min(samples.size(), static_cast<std::size_t>(left_samples_));
+    for (std::int16_t sample : samples.first(count)) {
+        auto bits = static_cast<std::uint16_t>(sample);
+        pending_.push_back(static_cast<std::uint8_t>(bits & 0xFF));
+        pending_.push_back(static_cast<std::uint8_t>(bits >> 8));
+        if (pending_.size() >= block_bytes) flush();
     }
+    left_samples_ -= static_cast<std::int64_t>(count);
 }
 
-void WavStreamSink::finish() {
+void WavStreamSink::commit() {
     std::vector<std::int16_t> silence(4096, 0);
-    while (left_samples_ > 0)
-        write(std::span<const std::int16_t>(
-            silence.data(), std::min<std::size_t>(silence.size(), static_cast<std::size_t>(left_samples_))));
-}
-
-void WavStreamSink::put(const std::uint8_t* bytes, std::size_t count) {
-    while (count > 0) {
-        ssize_t written = ::write(fd_, bytes, count);
-        if (written < 0) {
-            if (errno == EINTR) {
-                if (interrupted_) interrupted_();
-                continue;
-            }
-            throw std::runtime_error("cannot write the sound to standard output: " +
+    while (left_samples_ > 0) {
+        write(std::span<const std::int16_t>(silence).first(
+            std::min<std::size_t>(silence.size(), static_cast<std::size_t>(left_samples_))));
+    }
+    flush();
+    if (owned_) {
+        owned_ = false;
+        if (::close(fd_) != 0) {
+            throw std::runtime_error("cannot write the sound to " + name_ + ": " +
                                      std::system_category().message(errno));
         }
-        bytes += written;
-        count -= static_cast<std::size_t>(written);
     }
+}
+
+void WavStreamSink::flush() {
+    write_to_stream(name_, fd_, reinterpret_cast<const char*>(pending_.data()), pending_.size(), interrupted_);
+    pending_.clear();
 }
 
 }  // namespace play

@@ -46,7 +46,7 @@ Console::Console(machine::Machine machine) : machine_(machine), initial_shape_(m
     machine_.screen.set_cursor_shape(machine::CursorShape::Hidden);
 }
 
-void Console::print_text(std::string_view text, bool line_end) {
+void Console::print(std::string_view text, bool line_end) {
     int column = state_.stdout_redirected ? state_.stream_column : state_.column;
     int length = static_cast<int>(std::min<std::size_t>(text.size(), 32767));
     if (column > 1 && length > state_.width - column + 1) end_line();

@@ -24,7 +24,10 @@ public:
     // Takes the screen as the machine has it at the start of the run.
     explicit Console(machine::Machine machine);
 
-    void print_text(std::string_view text, bool line_end);
+    // The text at the cursor, wrapped at the right edge; print_line ends
+    // the line after it.
+    void print_text(std::string_view text) { print(text, false); }
+    void print_line(std::string_view text) { print(text, true); }
     void write_bytes(std::string_view bytes);
     void end_line();
     void clear_screen();
@@ -57,6 +60,7 @@ public:
     machine::Machine& machine() { return machine_; }
 
 private:
+    void print(std::string_view text, bool line_end);
     void write_byte(std::uint8_t byte);
     void write_to_stream(std::string_view bytes);
     void write_printable_run(std::string_view run);

@@ -4,9 +4,11 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "machine/dos_names.h"
+#include "machine/leading_nuls.h"
 #include "services/channel_failures.h"
 #include "services/failure.h"
 #include "services/path_qualification.h"
@@ -69,6 +71,13 @@ void append_run(std::string& text, InputChannel& channel) {
     }
     text.append(reinterpret_cast<const char*>(start), length);
     channel.position = static_cast<std::uint16_t>(channel.position + length);
+}
+
+// Drops the run of NULs that follows in the buffer, as taking them one at
+// a time would: a file may hold gigabytes of them.
+void skip_nul_run(InputChannel& channel) {
+    std::span<const std::uint8_t> rest(channel.buffer.data() + channel.position, channel.filled - channel.position);
+    channel.position = static_cast<std::uint16_t>(channel.position + machine::leading_nuls(rest));
 }
 
 }  // namespace
@@ -187,6 +196,8 @@ std::string TextFileInput::read_file_line(int number) {
             if (*byte != nul) {
                 append_byte(text, *byte);
                 if (*byte != cr && *byte != lf) append_run(text, channel);
+            } else {
+                skip_nul_run(channel);
             }
             byte = next_byte(channel, dos_);
             if (!byte) return text;

@@ -19,15 +19,14 @@ using services::operator""_cp866;
 
 namespace {
 
-bool is_digit(int code) { return code >= '0' && code <= '9'; }
 bool is_pause(std::int16_t divisor) { return divisor == 0 || divisor == 1; }
 
-void print_line(PlayerContext& player, std::string_view text) { player.console.print_text(text, true); }
+void print_line(ProgramState& player, std::string_view text) { player.console.print_line(text); }
 
-void prepare(PlayerContext& player) {
+void prepare(ProgramState& player) {
     print_line(player, {});
-    player.console.print_text("Настраивается PC-динамик для подачи звука... "_cp866, false);
-    player.speaker.speaker_prepare();
+    player.console.print_text("Настраивается PC-динамик для подачи звука... "_cp866);
+    player.ports.speaker_prepare();
     print_line(player, "Готово."_cp866);
     print_line(player, "Начинается воспроизведение звука."_cp866);
 }
@@ -45,18 +44,18 @@ const music::Variable* find_variable(const music::VariableTable& variables, std:
 // to sound, 0 and 1 are pauses. False for a token that is neither, with its
 // message printed. An empty token has no first character: that failure is
 // raised.
-bool set_token(PlayerContext& player, std::string_view token) {
-    int code = services::first_code(token);
-    if (is_digit(code)) {
+bool set_token(ProgramState& player, std::string_view token) {
+    music::TokenKind kind = music::token_kind(token);
+    if (kind == music::TokenKind::Number) {
         player.current_divisor = services::round_to_int16(services::read_number(token));
         if (is_pause(player.current_divisor)) {
-            player.speaker.speaker_off();
+            player.ports.speaker_off();
         } else {
-            player.speaker.speaker_tone(player.current_divisor);
+            player.ports.speaker_tone(player.current_divisor);
         }
         return true;
     }
-    if (music::is_latin_letter(code)) {
+    if (kind == music::TokenKind::Name) {
         const music::Variable* variable = find_variable(player.variables, token);
         if (variable == nullptr) {
             print_line(player, music::bad_command_message);
@@ -64,10 +63,10 @@ bool set_token(PlayerContext& player, std::string_view token) {
         }
         if (is_pause(variable->value)) {
             player.current_divisor = 0;
-            player.speaker.speaker_off();
+            player.ports.speaker_off();
         } else {
             player.current_divisor = variable->value;
-            player.speaker.speaker_tone(player.current_divisor);
+            player.ports.speaker_tone(player.current_divisor);
         }
         return true;
     }
@@ -78,18 +77,18 @@ bool set_token(PlayerContext& player, std::string_view token) {
 
 // Keeps the token sounding until the tick byte moves on, redrawing the
 // status meanwhile. True when a key (consumed) stopped playback.
-bool hold_token(PlayerContext& player) {
-    const std::uint8_t tick_mark = player.speaker.read_tick_byte();
-    while (player.speaker.read_tick_byte() == tick_mark) {
+bool hold_token(ProgramState& player) {
+    const std::uint8_t tick_mark = player.ports.read_tick_byte();
+    while (player.ports.read_tick_byte() == tick_mark) {
         if (!player.console.poll_key().empty()) return true;
-        draw_status(player.console, player.speaker, player.notes, player.current_divisor);
+        draw_status(player.console, player.ports, player.notes, player.current_divisor);
     }
     return false;
 }
 
-void stop(PlayerContext& player) {
+void stop(ProgramState& player) {
     player.files.close_channel(music::music_channel);
-    player.speaker.speaker_off();
+    player.ports.speaker_off();
     print_line(player, {});
     print_line(player, services::join_texts("Подача звука окончена."_cp866, services::spaces(10)));
     print_line(player, {});
@@ -97,7 +96,7 @@ void stop(PlayerContext& player) {
 
 }  // namespace
 
-PlayOutcome play_music_file(PlayerContext player) {
+PlayOutcome play_music_file(ProgramState& player) {
     prepare(player);
     // The speaker is never silenced between tokens or lines: equal divisors
     // in a row sound as one longer tone.

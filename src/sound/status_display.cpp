@@ -1,17 +1,13 @@
 #include "sound/status_display.h"
 
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "machine/io_ports.h"
-#include "services/checked_arithmetic.h"
 #include "services/dos_text.h"
 #include "services/number_text.h"
-#include "services/rounding.h"
 #include "services/text_operations.h"
-#include "sound/note_divisor.h"
+#include "sound/sound_status.h"
 
 namespace sound {
 
@@ -21,8 +17,6 @@ using services::operator""_cp866;
 
 namespace {
 
-// Below this divisor no frequency is shown: the tone is far beyond hearing.
-constexpr std::int16_t lowest_audible_divisor = 37;
 constexpr std::int16_t double_quote = 34;
 
 // The trailing spaces of each row erase what a longer earlier text left.
@@ -40,58 +34,42 @@ std::string padded_row(const services::Console& console, std::string_view text, 
     return join_texts(text, spaces(static_cast<std::int16_t>(count)));
 }
 
-struct FoundNote {
-    int row;
-    int octave;
-};
-
-// The first reference note, by rows and within a row by octaves, whose
-// divisor is this one; none when no note has it.
-std::optional<FoundNote> find_note(const NoteTable& notes, std::int16_t divisor) {
-    for (int row = 1; row <= NoteTable::row_count; ++row) {
-        for (int octave = lowest_octave; octave <= highest_octave; ++octave) {
-            if (note_divisor(notes, row, octave) == divisor) return FoundNote{row, octave};
-        }
-    }
-    return std::nullopt;
-}
-
 // The first row's text for a divisor that sounds: its frequency in whole
 // hertz.
-std::string frequency_row(const services::Console& console, std::int16_t divisor) {
-    std::int32_t hertz = services::round_to_int32(services::checked_divide(machine::timer_clock_hz, divisor));
+std::string frequency_row(const services::Console& console, std::int32_t hertz) {
     std::string text = join_texts("Частота волны:"_cp866, services::double_to_text(hertz));
     return padded_row(console, join_texts(text, " Гц."_cp866), 40);
 }
 
-void print_note_rows(services::Console& console, const NoteTable& notes, FoundNote note) {
+void print_note_rows(services::Console& console, const NoteTable& notes, StatusNote note) {
     std::string text = join_texts("Нота: "_cp866, services::char_text(double_quote));
     text = join_texts(text, notes.row(note.row).name);
     text = join_texts(text, services::char_text(double_quote));
-    console.print_text(join_texts(text, ".  "), true);
+    console.print_line(join_texts(text, ".  "));
     text = join_texts("Номер октавы:"_cp866, services::int_to_text(static_cast<std::int16_t>(note.octave)));
-    console.print_text(join_texts(text, "."), false);
+    console.print_text(join_texts(text, "."));
 }
 
 void print_blank_rows(services::Console& console) {
-    console.print_text(padded_row(console, {}, blank_note_row), true);
-    console.print_text(padded_row(console, {}, blank_octave_row), false);
+    console.print_line(padded_row(console, {}, blank_note_row));
+    console.print_text(padded_row(console, {}, blank_octave_row));
 }
 
 }  // namespace
 
-void draw_status(services::Console& console, SpeakerPorts& speaker, const NoteTable& notes,
+void draw_status(services::Console& console, SpeakerPorts& ports, const NoteTable& notes,
                  std::int16_t current_divisor) {
-    if (current_divisor == 0 || current_divisor == 1) {
-        console.print_text(padded_row(console, "Пауза."_cp866, 24), true);
+    SoundStatus status = sound_status(notes, current_divisor, ports.speaker_is_on());
+    if (status.kind == SoundStatus::Kind::Pause) {
+        console.print_line(padded_row(console, "Пауза."_cp866, 24));
         print_blank_rows(console);
-    } else if (!speaker.speaker_is_on() || current_divisor < lowest_audible_divisor) {
-        console.print_text(padded_row(console, "Звука нет."_cp866, 20), true);
+    } else if (status.kind == SoundStatus::Kind::NoSound) {
+        console.print_line(padded_row(console, "Звука нет."_cp866, 20));
         print_blank_rows(console);
     } else {
-        console.print_text(frequency_row(console, current_divisor), true);
-        if (std::optional<FoundNote> note = find_note(notes, current_divisor)) {
-            print_note_rows(console, notes, *note);
+        console.print_line(frequency_row(console, status.hertz));
+        if (status.note) {
+            print_note_rows(console, notes, *status.note);
         } else {
             print_blank_rows(console);
         }

@@ -13,7 +13,6 @@ namespace sound {
 // note and its octave when the divisor is one of the reference notes. The
 // cursor ends at column 1 of the first row, so the next draw overwrites the
 // same rows.
-void draw_status(services::Console& console, SpeakerPorts& speaker, const NoteTable& notes,
-                 std::int16_t current_divisor);
+void draw_status(services::Console& console, SpeakerPorts& ports, const NoteTable& notes, std::int16_t current_divisor);
 
 }  // namespace sound

@@ -14,32 +14,9 @@ source "$here/tmux_session.sh" || exit 1
 # Far above the 200 ms an end takes, for a busy machine.
 end_bound_ms=5000
 
-sound_dir=$(mktemp -d "${TMPDIR:-/tmp}/pctune-stalled.XXXXXX")
-reader=
-stop_reader() {
-    [[ -z "$reader" ]] || kill "$reader" 2>/dev/null
-    reader=
-}
-trap 'stop_reader; cleanup; rm -rf "$sound_dir"' EXIT
-fifo="$sound_dir/fifo"
-mkfifo "$fifo" || fail "no FIFO"
-cat > "$sound_dir/asound.conf" <<CONF
-pcm.!default {
-    type file
-    slave.pcm "sink"
-    file "$fifo"
-    format "raw"
-}
-pcm.sink {
-    type null
-}
-CONF
+source "$here/fifo_device.sh" || exit 1
 
 start_on_fifo() { start_pctune 80 25 ALSA_CONFIG_PATH="$sound_dir/asound.conf"; }
-
-# ms_since START: milliseconds since START (from now_ns).
-now_ns() { date +%s%N; }
-ms_since() { echo $((($(now_ns) - $1) / 1000000)); }
 
 # expect_prompt_end STATUS WHAT START: pctune ends with STATUS soon after
 # START, the terminal restored; says how soon.
@@ -53,17 +30,8 @@ expect_prompt_end() {
     expect_exit "$status"
 }
 
-# A thread of pctune's is blocked writing into the full FIFO. Where the
-# kernel hides where threads wait, two seconds fill it at any speed.
-sound_stuck() {
-    local pid
-    pid=$(pctune_pid)
-    if grep -qsv '^0$' /proc/"$pid"/task/*/wchan; then
-        grep -qs pipe_write /proc/"$pid"/task/*/wchan
-    else
-        sleep 2
-    fi
-}
+# A thread of pctune's is blocked writing into the full FIFO.
+sound_stuck() { writing_stuck "$(pctune_pid)"; }
 
 # Nobody reads: the device does not open, the start goes on without a
 # speaker, and a reader that comes later changes nothing.

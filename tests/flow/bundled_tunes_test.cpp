@@ -12,11 +12,12 @@
 #include "flow/program.h"
 #include "machine/virtual/virtual_machine.h"
 #include "music/music_file.h"
-#include "music/music_line.h"
 #include "services/console.h"
 #include "services/text_file_input.h"
 #include "sound/note_divisor.h"
 #include "sound/note_table.h"
+#include "support/speaker_record.h"
+#include "tune/tune_run.h"
 
 namespace {
 
@@ -37,19 +38,6 @@ void with_tune(vm::VirtualMachine& pc, const fs::path& tune) {
     fs::copy_file(tune, pc.drive_directory() / tune.filename());
 }
 
-bool is_whole_number(const std::string& token) {
-    return token.size() <= 5 &&
-           std::all_of(token.begin(), token.end(), [](unsigned char c) { return std::isdigit(c); }) &&
-           std::stoi(token) <= 32767;
-}
-
-// The variable the player takes for a name: the first that bears it.
-const music::Variable* declared(const music::VariableTable& variables, const std::string& name) {
-    const auto found = std::find_if(variables.entries.begin(), variables.entries.end(),
-                                    [&](const music::Variable& variable) { return variable.name == name; });
-    return found == variables.entries.end() ? nullptr : &*found;
-}
-
 // The note names of the tunes' variables, in note table row order: Do3 is
 // row 1, octave 3.
 const char* const note_names[] = {"Do", "Re", "Mi", "Fa", "Sol", "La", "Si"};
@@ -63,14 +51,14 @@ sound::NoteTable filled_note_table() {
 struct MusicSection {
     bool loaded = false;
     music::VariableTable variables;
-    std::size_t tokens = 0;
-    std::optional<int> first_divisor;   // what the first token sounds
-    std::set<int> divisors;             // every divisor a token sounds
-    std::vector<std::string> problems;  // every line and token the player would stop at
+    bool played = false;  // to its end, no line or token refused
+    std::uint64_t tokens = 0;
+    std::optional<std::uint64_t> first_sound;  // the timer clock the speaker first sounds at
+    std::set<std::uint32_t> divisors;          // every divisor a token sounds
 };
 
-// The tune read as the program reads it: its variables through the loader,
-// then every music line through the splitter.
+// The tune as the program runs it: its variables through the loader, then
+// its sound, tick by tick, from a run without the dialogue.
 MusicSection read_music_section(const fs::path& tune) {
     vm::VirtualMachine pc;
     with_tune(pc, tune);
@@ -82,38 +70,24 @@ MusicSection read_music_section(const fs::path& tune) {
     files.open_for_input(name, music::music_channel);
     section.loaded = music::load_music_file(console, files, section.variables, name);
     if (!section.loaded) return section;
-    music::TokenList list;
-    for (int line = 1; files.at_end_of_file(music::music_channel) == 0; ++line) {
-        const std::string where = "music line " + std::to_string(line);
-        if (!music::split_music_line(files.read_file_line(music::music_channel), list)) {
-            section.problems.push_back(where + " does not split");
-            continue;
-        }
-        for (const auto& token : list.tokens) {
-            std::optional<int> divisor;
-            if (is_whole_number(token)) {
-                divisor = std::stoi(token);
-            } else if (const auto* variable = declared(section.variables, token)) {
-                divisor = variable->value;
-            }
-            if (divisor) {
-                section.divisors.insert(*divisor);
-                if (!section.first_divisor) section.first_divisor = divisor;
-            } else {
-                section.problems.push_back(where + ": \"" + token + "\" is neither a divisor nor a variable");
-            }
-        }
-        section.tokens += list.tokens.size();
+    SpeakerRecord heard;
+    const tune::TuneOutcome outcome = tune::TuneRun(tune, &heard).run();
+    section.played = outcome.played();
+    section.tokens = outcome.ticks;
+    for (const SpeakerRecord::Change& change : heard.changes) {
+        if (!change.sounding) continue;
+        section.divisors.insert(change.divisor);
+        if (!section.first_sound) section.first_sound = change.at;
     }
     return section;
 }
 
 class BundledTune : public testing::TestWithParam<fs::path> {};
 
-TEST_P(BundledTune, EveryLineSplitsAndEveryTokenIsADivisorOrAVariable) {
+TEST_P(BundledTune, PlaysToItsEndWithoutTheDialogue) {
     const MusicSection section = read_music_section(GetParam());
     ASSERT_TRUE(section.loaded);
-    EXPECT_EQ(section.problems, std::vector<std::string>{});
+    EXPECT_TRUE(section.played);
     EXPECT_GT(section.tokens, 0u);
 }
 
@@ -122,8 +96,8 @@ TEST_P(BundledTune, EveryLineSplitsAndEveryTokenIsADivisorOrAVariable) {
 TEST_P(BundledTune, StartsWithAPause) {
     const MusicSection section = read_music_section(GetParam());
     ASSERT_TRUE(section.loaded);
-    ASSERT_TRUE(section.first_divisor.has_value());
-    EXPECT_LE(*section.first_divisor, 1) << "the first token sounds " << *section.first_divisor;
+    ASSERT_TRUE(section.first_sound.has_value());
+    EXPECT_GE(*section.first_sound, VirtualClock::clocks_per_tick) << "the first token sounds";
 }
 
 // A variable named after a reference note holds that note's divisor, so the
@@ -149,7 +123,7 @@ TEST(BundledTunes, TheScaleSoundsEveryReferenceNote) {
     const sound::NoteTable notes = filled_note_table();
     for (int row = 1; row <= sound::NoteTable::row_count; ++row) {
         for (int octave = sound::lowest_octave; octave <= sound::highest_octave; ++octave) {
-            EXPECT_EQ(section.divisors.count(sound::note_divisor(notes, row, octave)), 1u)
+            EXPECT_EQ(section.divisors.count(static_cast<std::uint32_t>(sound::note_divisor(notes, row, octave))), 1u)
                 << note_names[row - 1] << octave;
         }
     }
@@ -186,11 +160,11 @@ TEST_P(BundledTune, PlaysToItsEndThroughTheWholeProgram) {
 
     // Playback runs from the timer's mode command to the speaker's last
     // switching off before the answers came.
-    std::vector<vm::PortWrite> playback;
+    std::vector<machine::PortWrite> playback;
     for (const auto& write : pc.ports.writes()) {
         if (write.tick() >= playback_tick && write.tick() < answers_tick) playback.push_back(write);
     }
-    const auto mode = std::find_if(playback.begin(), playback.end(), [](const vm::PortWrite& write) {
+    const auto mode = std::find_if(playback.begin(), playback.end(), [](const machine::PortWrite& write) {
         return write.port == 0x43 && write.value == 0xB6;
     });
     ASSERT_NE(mode, playback.end());

@@ -308,19 +308,19 @@ TEST_F(Dialogue, FailureWhileLoadingOrPlayingIsAProgramError) {
 // own start-up fail, so this one step is made to.
 class FailingStartUp : public flow::Program {
 public:
-    explicit FailingStartUp(vm::VirtualMachine& pc) : flow::Program(pc.machine()), speaker_(pc.ports) {}
+    explicit FailingStartUp(vm::VirtualMachine& pc) : flow::Program(pc.machine()), ports_(pc.ports) {}
     ErrorPhase failed_in = ErrorPhase::ErrorClose;
 
 protected:
     void fill_note_table() override {
         failed_in = phase();
-        speaker_.speaker_prepare();
-        speaker_.speaker_tone(677);
+        ports_.speaker_prepare();
+        ports_.speaker_tone(677);
         throw Failure(FailureNumber::Overflow);
     }
 
 private:
-    sound::SpeakerPorts speaker_;
+    sound::SpeakerPorts ports_;
 };
 
 TEST(StartUp, FailureThereIsAProgramErrorAndNothingElseRuns) {
@@ -410,7 +410,7 @@ TEST(BreakAtAPrompt, FromRedirectedInputEndsAtOnce) {
 }
 
 TEST(RedirectedDialogue, AnswersComeFromStandardInputAndItsEndEndsTheProgram) {
-    for (std::string input :
+    for (const std::string& input :
          {std::string("k\r\r"), std::string("k\r\n\r\n"), std::string("k\rsong"), std::string("k"), std::string()}) {
         vm::VirtualMachine pc;
         pc.streams.redirect_input(input);

@@ -41,7 +41,7 @@ void PrintTo(const Write& w, std::ostream* os) {
 // directory prompt, the file's name; then Enter at both prompts once the
 // tune is over, unless a test scripts the keys itself.
 struct Playback {
-    explicit Playback(const std::string& file, vm::VirtualMachineOptions options = {}) : pc(options) {
+    explicit Playback(const std::string& file, const vm::VirtualMachineOptions& options = {}) : pc(options) {
         std::ofstream(pc.drive_directory() / "SONG.TXT", std::ios::binary) << file;
     }
 

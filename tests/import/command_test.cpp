@@ -9,6 +9,7 @@
 #include "import/command.h"
 #include "imported.h"
 #include "midi_bytes.h"
+#include "support/help_text.h"
 
 namespace {
 
@@ -132,10 +133,14 @@ TEST_F(Command, BrokenInputsSayWhatIsWrongAndLeaveNoFile) {
     };
     const Broken inputs[] = {
         {"cut.mid", midi.substr(0, midi.size() - 2), ": byte 14: the chunk of 12 bytes is cut short: 10 are left"},
-        {"header.rtttl", "tune:d=4,o=5,x=9:c", ":1:14: unknown setting: expected d=, o= or b="},
+        {"header.rtttl", "tune:d=4,o=5,b=x:c", ":1:16: expected a number"},
         {"command.mml", "O3 C D\nE F H", ":2:5: unknown command 'H'"},
-        {"octave.rtttl", "tune:d=4,o=5,b=120:c,d8", ":1:23: octave must be 4 to 7"},
-        {"loader.txt", "var:\nA = 99999\nmusic:\nA\n", ": the music file made would not load in pctune: Overflow"},
+        {"octave.rtttl", "tune:d=4,o=5,b=120:c,d12", ":1:23: octave must be 0 to 9"},
+        // A music file the program would refuse, said as pctune-play --check says it.
+        {"value.txt", "var:\nA = 99999\nmusic:\nA\n",
+         ":2:5: the value is outside -32768..32767 (pctune: «Ошибка в программе.»)"},
+        {"token.txt", "var:\nA = 1355\nmusic:\nA,B\n",
+         ":4:3: no variable is named \"B\" (pctune: «Ошибка в команде.»)"},
     };
     for (const Broken& input : inputs) {
         write(input.name, input.bytes);
@@ -184,13 +189,18 @@ TEST_F(Command, OptionsReachTheImport) {
 
 TEST_F(Command, BadUsageEndsWithStatus2AndHelpWith0) {
     EXPECT_EQ(run({}), 2);
-    EXPECT_NE(err_.str().find("INPUT is required"), std::string::npos) << err_.str();
+    EXPECT_EQ(err_.str(), "pctune-import: INPUT is required\nTry 'pctune-import --help'.\n");
+    EXPECT_EQ(run({"--all", "x.rtttl", "-"}), 2);
+    EXPECT_EQ(err_.str(),
+              "pctune-import: --all writes a file for each ringtone, not standard output\n"
+              "Try 'pctune-import --help'.\n");
     EXPECT_EQ(run({"--bogus", "x"}), 2);
     EXPECT_EQ(run({"--from", "wav", "x"}), 2);
     EXPECT_EQ(run({"--channel", "17", "x"}), 2);
     EXPECT_EQ(run({"--tempo", "0", "x"}), 2);
     EXPECT_EQ(run({"--help"}), 0);
     EXPECT_NE(out_.str().find("Usage: pctune-import [OPTIONS] INPUT [OUTPUT]"), std::string::npos) << out_.str();
+    EXPECT_TRUE(fits_80_columns(out_.str())) << out_.str();
     EXPECT_EQ(run({"--version"}), 0);
     EXPECT_EQ(out_.str(), "pctune-import 1.0.0\n");
 }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -11,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "play/play_command.h"
 #include "play/sound_render.h"
-#include "play/tune_run.h"
+#include "support/help_text.h"
+#include "tune/tune_run.h"
 #include "tune_files.h"
 
 namespace {
@@ -72,7 +77,7 @@ std::vector<std::int16_t> expected_samples(const std::string& content, int rate)
     TuneFile file(content);
     MemorySink sink;
     play::SoundRender render(rate, sink);
-    play::TuneOutcome outcome = play::TuneRun(file.path(), &render).run();
+    tune::TuneOutcome outcome = tune::TuneRun(file.path(), &render).run();
     render.finish(outcome.end_clocks);
     return sink.samples();
 }
@@ -87,8 +92,11 @@ ReadBack read_sound(const fs::path& file) {
     SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &back.info);
     EXPECT_NE(sound, nullptr) << file << ": " << sf_strerror(nullptr);
     if (sound == nullptr) return back;
-    back.samples.resize(static_cast<std::size_t>(back.info.frames));
-    sf_read_short(sound, back.samples.data(), back.info.frames);
+    // Read to the end: a stream's header need not say how long it is.
+    std::int16_t block[4096];
+    for (sf_count_t count; (count = sf_read_short(sound, block, 4096)) > 0;) {
+        back.samples.insert(back.samples.end(), block, block + count);
+    }
     sf_close(sound);
     return back;
 }
@@ -109,8 +117,9 @@ TEST(PlayCommand, ErrorsSayWhatIsWrongAndWriteNothing) {
         {"-o out.wav --rate 192001 tune.txt", 2, "192001"},
         {"--rate 44100 tune.txt", 2, "--rate"},
         {"--check -o out.wav tune.txt", 2, "--check"},
-        {"-o out.nosuchformat tune.txt", 2, "extensions known are wav, flac, ogg"},
+        {"-o out.nosuchformat tune.txt", 2, "extensions known are wav, flac, ogg, opus, mp3, oga, aif, aiff, au"},
         {"-o out tune.txt", 2, "cannot tell a sound format"},
+        {"-o '' tune.txt", 2, "--output: an empty name names no file"},
         {"-o out.wav missing.txt", 1, "missing.txt: No such file or directory"},
         {"--check missing.txt", 1, "missing.txt: No such file or directory"},
         {"-o out.wav .", 1, ".: is a directory"},
@@ -130,6 +139,34 @@ TEST(PlayCommand, ErrorsSayWhatIsWrongAndWriteNothing) {
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(space.entries(), std::vector<std::string>{"tune.txt"});
     }
+}
+
+// The entry point as main calls it: a usage error is what is wrong and a
+// pointer to the help, and the help fits a terminal of 80 columns.
+TEST(PlayCommand, UsageErrorsPointAtTheHelp) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{}, "MUSIC-FILE is required"},
+        {{"--loud", "tune.txt"}, "The following argument was not expected: --loud"},
+        {{"--rate", "44100", "tune.txt"}, "--rate requires --output"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.begin(), "pctune-play");
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(play::run_command(arguments, out, err), 2);
+        EXPECT_EQ(err.str(), std::string("pctune-play: ") + c.says + "\nTry 'pctune-play --help'.\n");
+        EXPECT_EQ(out.str(), "");
+    }
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(play::run_command({"pctune-play", "--help"}, out, err), 0);
+    EXPECT_TRUE(fits_80_columns(out.str())) << out.str();
+    EXPECT_EQ(err.str(), "");
 }
 
 TEST(PlayCommand, HelpAndVersion) {
@@ -210,6 +247,20 @@ TEST(PlayCommand, StandardOutputTakesAStreamedWavThroughAPipe) {
         << "the header's length is right";
 }
 
+// The sound goes out in large blocks: a tune of many of them, at a rate
+// whose ticks end inside samples, comes out whole and in order, into a
+// file and onto standard output alike.
+TEST(PlayCommand, ALongTuneComesOutWholeThroughEveryBlock) {
+    const std::string tune = slurp(fs::path(PCTUNE_TUNES_DIR) / "elka.txt");
+    Workspace space(tune);
+    std::vector<std::int16_t> expected = expected_samples(tune, 44100);
+    ASSERT_GT(expected.size(), 10u * 32768u);
+    ASSERT_EQ(run_play(space.work(), "-o long.wav --rate 44100 tune.txt").status, 0);
+    EXPECT_EQ(read_sound(space.work() / "long.wav").samples, expected);
+    ASSERT_EQ(run_play(space.work(), "-o - --rate 44100 tune.txt", "| cat > piped.wav").status, 0);
+    EXPECT_EQ(read_sound(space.work() / "piped.wav").samples, expected);
+}
+
 TEST(PlayCommand, ATuneThePlayerStopsOnIsWrittenUpToThereAndStatusOne) {
     Workspace space(broken_tune);
     Result result = run_play(space.work(), "-o out.wav tune.txt");
@@ -218,6 +269,158 @@ TEST(PlayCommand, ATuneThePlayerStopsOnIsWrittenUpToThereAndStatusOne) {
     ReadBack back = read_sound(space.work() / "out.wav");
     // A, A and A sounded: three ticks, then the speaker is off.
     EXPECT_EQ(back.samples, expected_samples(dos_lines({"var:", "A=1355", "music:", "A,A,A"}), 48000));
+}
+
+// The list of formats is the library's own: each name once, and those it
+// writes through codecs of its own (mp3, opus) too.
+TEST(PlayCommand, TheFormatsNamedAreTheOnesWritten) {
+    Workspace space(good_tune);
+    Result result = run_play(space.work(), "-o out.nosuchformat tune.txt");
+    const std::string line = result.err.substr(0, result.err.find('\n'));
+    const std::string list = line.substr(line.find("known are ") + 10);
+    std::vector<std::string> names;
+    for (std::size_t start = 0; start < list.size();) {
+        std::size_t end = std::min(list.find(", ", start), list.size());
+        names.push_back(list.substr(start, end - start));
+        start = end + 2;
+    }
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(std::count(names.begin(), names.end(), name), 1);
+        Workspace each(good_tune);
+        EXPECT_EQ(run_play(each.work(), "-o out." + name + " tune.txt").status, 0);
+        EXPECT_TRUE(fs::exists(each.work() / ("out." + name)));
+    }
+    for (const char* name : {"mp3", "opus", "mat"}) {
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    }
+}
+
+// However the output names the music file, it is refused before anything
+// is written, and the music file stays as it was.
+TEST(PlayCommand, AnOutputThatIsTheMusicFileIsRefused) {
+    struct Case {
+        const char* setup;  // shell commands run in the workspace first
+        const char* arguments;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"mv tune.txt song.wav", "-o song.wav song.wav", "song.wav: would overwrite the music file"},
+        {"mv tune.txt x.au", "-o ./x.au x.au", "./x.au: would overwrite the music file"},
+        {"mv tune.txt x.au", "-o ../work/x.au x.au", "../work/x.au: would overwrite the music file"},
+        {"mv tune.txt real.au && ln -s real.au link.au", "-o real.au link.au", "real.au: would overwrite"},
+        {"mv tune.txt real.au && ln -s real.au link.au", "-o link.au real.au", "link.au: would overwrite"},
+        {"mv tune.txt real.au && ln -s real.au a.au && ln -s a.au b.au", "-o b.au real.au", "b.au: would overwrite"},
+        {"mv tune.txt real.au && ln real.au hard.au", "-o hard.au real.au", "hard.au: would overwrite"},
+        {"mv tune.txt out.wav", "-o - out.wav >> out.wav", "standard output is the music file out.wav"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        Workspace space(good_tune);
+        ASSERT_EQ(std::system(("cd '" + space.work().string() + "' && " + c.setup).c_str()), 0);
+        std::vector<std::string> before = space.entries();
+        Result result = run_play(space.work(), c.arguments);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err.find("pctune-play: "), 0u) << result.err;
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+        EXPECT_EQ(space.entries(), before);
+        for (const std::string& entry : before) {
+            if (!fs::is_symlink(space.work() / entry)) {
+                EXPECT_EQ(slurp(space.work() / entry), good_tune) << entry;
+            }
+        }
+    }
+}
+
+// A file refused before its first tick has nothing to write: an existing
+// output stays, a new one is not made, standard output gets nothing.
+TEST(PlayCommand, NothingSoundedWritesNothing) {
+    const std::string refused_at_loading = dos_lines({"var", "A=1355", "music:", "A"});
+    const std::string refused_at_first_token = dos_lines({"var:", "A=1355", "music:", "B,A"});
+    for (const std::string& tune : {refused_at_loading, refused_at_first_token}) {
+        Workspace space(tune);
+        std::ofstream(space.work() / "keep.wav") << "kept";
+        Result kept = run_play(space.work(), "-o keep.wav tune.txt");
+        EXPECT_EQ(kept.status, 1);
+        EXPECT_NE(kept.err.find("tune.txt:"), std::string::npos) << kept.err;
+        EXPECT_EQ(slurp(space.work() / "keep.wav"), "kept");
+        EXPECT_EQ(run_play(space.work(), "-o new.flac tune.txt").status, 1);
+        Result piped = run_play(space.work(), "-o - tune.txt", "| cat > piped.wav");
+        EXPECT_EQ(piped.status, 1);
+        EXPECT_EQ(slurp(space.work() / "piped.wav"), "");
+        EXPECT_EQ(space.entries(), (std::vector<std::string>{"keep.wav", "piped.wav", "tune.txt"}));
+    }
+}
+
+// Through a link the file it points to is replaced, in its own folder,
+// with its permissions; the link stays a link. A link that leads nowhere
+// yet gets its file made, as a shell's redirection makes it.
+TEST(PlayCommand, ALinkKeepsPointingAtTheFileWritten) {
+    Workspace space(good_tune);
+    fs::create_directory(space.work() / "takes");
+    std::ofstream(space.work() / "takes" / "real.wav") << "old";
+    fs::permissions(space.work() / "takes" / "real.wav", fs::perms(0640));
+    fs::create_symlink("takes/real.wav", space.work() / "link.wav");
+    fs::create_symlink("takes/new.wav", space.work() / "dangling.wav");
+    ASSERT_EQ(run_play(space.work(), "-o link.wav tune.txt").status, 0);
+    ASSERT_EQ(run_play(space.work(), "-o dangling.wav tune.txt").status, 0);
+    EXPECT_TRUE(fs::is_symlink(space.work() / "link.wav"));
+    EXPECT_TRUE(fs::is_symlink(space.work() / "dangling.wav"));
+    EXPECT_EQ(read_sound(space.work() / "takes" / "real.wav").samples, expected_samples(good_tune, 48000));
+    EXPECT_EQ(read_sound(space.work() / "takes" / "new.wav").samples, expected_samples(good_tune, 48000));
+    EXPECT_EQ(fs::status(space.work() / "takes" / "real.wav").permissions(), fs::perms(0640));
+    EXPECT_EQ(space.entries(), (std::vector<std::string>{"dangling.wav", "link.wav", "takes", "tune.txt"}));
+    std::vector<std::string> taken;
+    for (const auto& entry : fs::directory_iterator(space.work() / "takes")) {
+        taken.push_back(entry.path().filename().string());
+    }
+    std::sort(taken.begin(), taken.end());
+    EXPECT_EQ(taken, (std::vector<std::string>{"new.wav", "real.wav"})) << "no temporary file is left";
+}
+
+// A FIFO and a character device are written into as they are: a FIFO's
+// reader gets what standard output would (WAV without an extension), no
+// file is made beside it; a format that must go back to its start is
+// refused before anything is written.
+TEST(PlayCommand, AFifoOrADeviceIsWrittenInto) {
+    Workspace space(good_tune);
+    Result piped = run_play(space.work(), "-o - tune.txt", "| cat > piped.wav");
+    ASSERT_EQ(piped.status, 0);
+    for (const char* name : {"fifo", "fifo.wav", "fifo.flac"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(::mkfifo((space.work() / name).c_str(), 0600), 0);
+        // The reader first, as a player would be; it notes when it is done.
+        std::string reader =
+            "cd '" + space.work().string() + "' && { cat " + name + " > read.out; touch read.done; } &";
+        ASSERT_EQ(std::system(reader.c_str()), 0);
+        Result result = run_play(space.work(), std::string("-o ") + name + " tune.txt");
+        for (int i = 0; i < 1000 && !fs::exists(space.work() / "read.done"); ++i) ::usleep(10000);
+        ASSERT_TRUE(fs::exists(space.work() / "read.done"));
+        fs::remove(space.work() / "read.done");
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        if (std::string(name) == "fifo.flac") {
+            EXPECT_EQ(read_sound(space.work() / "read.out").samples, expected_samples(good_tune, 48000));
+        } else {
+            EXPECT_EQ(slurp(space.work() / "read.out"), slurp(space.work() / "piped.wav"));
+        }
+        EXPECT_TRUE(fs::is_fifo(space.work() / name));
+        fs::remove(space.work() / name);
+    }
+    ASSERT_EQ(::mkfifo((space.work() / "fifo.aiff").c_str(), 0600), 0);
+    Result aiff = run_play(space.work(), "-o fifo.aiff tune.txt");
+    EXPECT_EQ(aiff.status, 2);
+    EXPECT_NE(aiff.err.find("fifo.aiff: a FIFO or a device takes only a format written from start to end"),
+              std::string::npos)
+        << aiff.err;
+
+    EXPECT_EQ(run_play(space.work(), "-o /dev/null tune.txt").status, 0);
+    if (::access("/dev/full", W_OK) == 0) {
+        Result full = run_play(space.work(), "-o /dev/full tune.txt");
+        EXPECT_EQ(full.status, 1);
+        EXPECT_EQ(full.err, "pctune-play: cannot write the sound to /dev/full: No space left on device\n");
+    }
+    EXPECT_EQ(space.entries(), (std::vector<std::string>{"fifo.aiff", "piped.wav", "read.out", "tune.txt"}));
 }
 
 }  // namespace

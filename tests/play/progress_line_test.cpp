@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -40,6 +42,48 @@ TEST(ProgressLine, IsRedrawnInPlaceAndClearedAway) {
     std::string written(buffer, std::fread(buffer, 1, sizeof buffer, file));
     std::fclose(file);
     EXPECT_EQ(written, "\r1:49 / 3:38  [##########----------]  881 Hz, ля 3\x1b[K\r\x1b[K");
+}
+
+TEST(ProgressLine, FollowingTheSoundShowsWhatIsHeardNotWhatIsMade) {
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    const std::uint64_t second = 1193180;
+    std::uint64_t heard = 0;
+    auto written = [&] {
+        std::fflush(file);
+        std::rewind(file);
+        char buffer[512] = {};
+        std::string text(buffer, std::fread(buffer, 1, sizeof buffer, file));
+        std::rewind(file);
+        [[maybe_unused]] int ignored = ftruncate(fileno(file), 0);
+        return text;
+    };
+    {
+        play::ProgressLine line(file, 10 * second);
+        line.follow([&] { return heard; });
+        // Made two seconds ahead: nothing is drawn while it is only made.
+        line.show(0, "pause");
+        line.show(1 * second, "881 Hz, ля 3");
+        line.show(2 * second, "pause");
+        EXPECT_EQ(written(), "");
+        struct Case {
+            std::uint64_t heard;
+            const char* line;
+        };
+        const Case cases[] = {
+            {second / 2, "\r0:00 / 0:10  [#-------------------]  pause\x1b[K"},
+            {3 * second / 2, "\r0:01 / 0:10  [###-----------------]  881 Hz, ля 3\x1b[K"},
+            {3 * second / 2, ""},  // unchanged: not written again
+            {2 * second, "\r0:02 / 0:10  [####----------------]  pause\x1b[K"},
+            {12 * second, "\r0:10 / 0:10  [####################]  pause\x1b[K"},  // the settling after the end
+        };
+        for (const Case& c : cases) {
+            heard = c.heard;
+            line.refresh();
+            EXPECT_EQ(written(), c.line) << c.heard;
+        }
+    }
+    std::fclose(file);
 }
 
 }  // namespace

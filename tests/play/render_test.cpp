@@ -6,8 +6,9 @@
 #include <numbers>
 #include <vector>
 
-#include "play/tune_run.h"
+#include "machine/speaker/speaker_synth.h"
 #include "support/tone_segments.h"
+#include "tune/tune_run.h"
 #include "tune_files.h"
 
 namespace {
@@ -16,12 +17,12 @@ constexpr double amplitude = 8000;
 constexpr double timer_hz = 1193180;
 constexpr double clocks_per_tick = 65536;
 
-std::vector<std::int16_t> rendered(const std::string& content, int rate, play::TuneOutcome* outcome = nullptr) {
+std::vector<std::int16_t> rendered(const std::string& content, int rate, tune::TuneOutcome* outcome = nullptr) {
     TuneFile file(content);
     MemorySink sink;
     play::SoundRender render(rate, sink);
-    play::TuneRun run(file.path(), &render);
-    play::TuneOutcome end = run.run();
+    tune::TuneRun run(file.path(), &render);
+    tune::TuneOutcome end = run.run();
     render.finish(end.end_clocks);
     if (outcome != nullptr) *outcome = end;
     EXPECT_EQ(static_cast<std::int64_t>(sink.samples().size()), play::SoundRender::total_samples(rate, end.end_clocks));
@@ -70,12 +71,13 @@ TEST(SoundRender, TonesAreTheIdealBandLimitedSquareWaveForTheirTicks) {
             expected_tones += tone.divisor != 0 && timer_hz / tone.divisor < rate * 20000.0 / 48000.0;
         ASSERT_EQ(audible.size(), expected_tones);
 
+        const double lead = play::SoundRender::lead_samples;
         double tick = 0;
         std::size_t next = 0;
         double last_end = 0;
         for (const Tone& tone : tones) {
-            double start = tick * samples_per_tick;
-            double end = (tick + tone.ticks) * samples_per_tick;
+            double start = lead + tick * samples_per_tick;
+            double end = lead + (tick + tone.ticks) * samples_per_tick;
             tick += tone.ticks;
             if (tone.divisor == 0) {
                 if (next > 0) {
@@ -108,6 +110,27 @@ TEST(SoundRender, TonesAreTheIdealBandLimitedSquareWaveForTheirTicks) {
         EXPECT_EQ(next, audible.size());
         // The end is at rest.
         EXPECT_LT(std::abs(samples.back()), 50);
+    }
+}
+
+// A tone from the tune's first moment rises in the sound as it would
+// anywhere else: the samples that lead up to its first edge are there,
+// and the sound starts at rest before them.
+TEST(SoundRender, FirstToneRisesFromRest) {
+    for (int rate : {48000, 44100, 8000}) {
+        SCOPED_TRACE(rate);
+        auto samples = rendered(dos_lines({"var:", "music:", "1356,1356"}), rate);
+        // The synthesis on its own, the same tone from a moment a whole
+        // number of samples into its output, with nothing before it.
+        constexpr std::int64_t later = 1000;
+        machine::SpeakerSynth model(static_cast<float>(amplitude), rate);
+        const machine::SampleTiming& timing = model.timing();
+        model.change((later + play::SoundRender::lead_samples) * timing.units_per_sample, {true, 1356});
+        std::vector<std::int16_t> modelled(static_cast<std::size_t>(later) + 400);
+        model.render(modelled);
+        ASSERT_GT(samples.size(), 400u);
+        EXPECT_EQ(samples[0], 0);
+        for (std::size_t i = 0; i < 400; ++i) ASSERT_EQ(samples[i], modelled[later + i]) << "sample " << i;
     }
 }
 

@@ -1,34 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "play/sample_sink.h"
-
-// A music file in a directory of its own for one test.
-class TuneFile {
-public:
-    explicit TuneFile(const std::string& content, const std::string& name = "tune.txt") {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pctune-play-test-XXXXXX").string();
-        directory_ = ::mkdtemp(pattern.data());
-        path_ = directory_ / name;
-        std::ofstream(path_, std::ios::binary) << content;
-    }
-    ~TuneFile() { std::filesystem::remove_all(directory_); }
-    TuneFile(const TuneFile&) = delete;
-    TuneFile& operator=(const TuneFile&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    const std::filesystem::path& directory() const { return directory_; }
-
-private:
-    std::filesystem::path directory_;
-    std::filesystem::path path_;
-};
+#include "support/tune_file.h"
 
 // Samples kept in memory, for tests that look at them all.
 class MemorySink : public play::SampleSink {
@@ -41,10 +19,3 @@ public:
 private:
     std::vector<std::int16_t> samples_;
 };
-
-// Lines joined with CR LF, each ended by one.
-inline std::string dos_lines(std::initializer_list<std::string> lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return text;
-}

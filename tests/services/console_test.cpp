@@ -15,7 +15,7 @@ using services::FailureNumber;
 
 class ConsoleTest : public ::testing::Test {
 protected:
-    explicit ConsoleTest(vm::VirtualMachineOptions options = {}) : pc(options), console(pc.machine()) {
+    explicit ConsoleTest(const vm::VirtualMachineOptions& options = {}) : pc(options), console(pc.machine()) {
         console.clear_screen();
     }
 
@@ -30,21 +30,21 @@ protected:
 
 TEST_F(ConsoleTest, FullRowStateWaitsForTheNextByte) {
     console.set_cursor(5, 1);
-    console.print_text(std::string(80, 'x'), false);
+    console.print_text(std::string(80, 'x'));
     EXPECT_EQ(cursor(), std::make_pair(5, 81));
     EXPECT_EQ(console.cursor_row(), 6);
     console.end_line();
     EXPECT_EQ(cursor(), std::make_pair(6, 1));
-    console.print_text("y", false);
+    console.print_text("y");
     EXPECT_EQ(pc.row_text(6), "y");
     EXPECT_EQ(pc.row_text(5), std::string(80, 'x'));
 }
 
 TEST_F(ConsoleTest, NonEmptyTextFromAFullRowStartsOnTheNextRow) {
-    console.print_text(std::string(80, 'a'), false);
-    console.print_text("", false);
+    console.print_text(std::string(80, 'a'));
+    console.print_text("");
     EXPECT_EQ(cursor(), std::make_pair(1, 81)) << "an empty text makes no line end";
-    console.print_text("b", false);
+    console.print_text("b");
     EXPECT_EQ(cursor(), std::make_pair(2, 2));
     EXPECT_EQ(pc.row_text(2), "b");
 }
@@ -62,7 +62,7 @@ class FittingRule : public ConsoleTest, public ::testing::WithParamInterface<Fit
 TEST_P(FittingRule, StartsWhereTheTextFits) {
     const FittingCase& c = GetParam();
     console.set_cursor(3, c.start_column);
-    console.print_text(std::string(static_cast<std::size_t>(c.length), 'z'), false);
+    console.print_text(std::string(static_cast<std::size_t>(c.length), 'z'));
     EXPECT_EQ(pc.screen.byte_at(c.first_row, c.first_column), 'z');
     if (c.first_column > 1) {
         EXPECT_EQ(pc.screen.byte_at(c.first_row, c.first_column - 1), ' ');
@@ -101,8 +101,8 @@ TEST_F(ConsoleTest, LineEndOnTheLastScreenRowScrollsTheWindow) {
 TEST_F(ConsoleTest, WrappingOnTheLastWindowRowScrolls) {
     fill_rows(24);
     console.set_cursor(24, 79);
-    console.print_text("ab", false);
-    console.print_text("c", false);
+    console.print_text("ab");
+    console.print_text("c");
     EXPECT_EQ(cursor(), std::make_pair(24, 2));
     EXPECT_EQ(pc.row_text(23), "row 24" + std::string(72, ' ') + "ab");
     EXPECT_EQ(pc.row_text(24), "c");
@@ -200,20 +200,20 @@ TEST_F(ConsoleTest, ControlBytesMoveTheCursor) {
 }
 
 TEST_F(ConsoleTest, TabWritesBlanksOverWhatWasThere) {
-    console.print_text("abcdefghij", false);
+    console.print_text("abcdefghij");
     console.set_cursor(1, 2);
     console.write_bytes("\t");
     EXPECT_EQ(pc.row_text(1), "a       ij");
 }
 
 TEST_F(ConsoleTest, RightFromAFullRowGoesToTheNextRow) {
-    console.print_text(std::string(80, 'q'), false);
+    console.print_text(std::string(80, 'q'));
     console.write_bytes("\x1C");
     EXPECT_EQ(cursor(), std::make_pair(2, 1));
 }
 
 TEST_F(ConsoleTest, BellAndFormFeed) {
-    console.print_text("text", true);
+    console.print_line("text");
     console.write_bytes("\a");
     EXPECT_EQ(pc.screen.bell_count(), 1);
     EXPECT_EQ(pc.row_text(1), "text");
@@ -276,8 +276,8 @@ protected:
 };
 
 TEST_F(FortyColumns, WrapsAndFitsAtFortyColumns) {
-    console.print_text(std::string(30, 'a'), false);
-    console.print_text(std::string(11, 'b'), false);
+    console.print_text(std::string(30, 'a'));
+    console.print_text(std::string(11, 'b'));
     EXPECT_EQ(pc.row_text(2), std::string(11, 'b'));
     EXPECT_EQ(console.screen_width(), 40);
     console.set_key_line(true);
@@ -296,7 +296,7 @@ protected:
 };
 
 TEST_F(RedirectedOutput, LineEndsBecomeCarriageReturnLineFeed) {
-    console->print_text("abc", true);
+    console->print_line("abc");
     console->write_bytes("x\ny\rz");
     console->end_line();
     EXPECT_EQ(pc.streams.output(), "abc\r\nx\r\ny\r\nz\r\n");
@@ -318,7 +318,7 @@ TEST_F(RedirectedOutput, StreamColumnCountsWhatWasWritten) {
 
 TEST_F(RedirectedOutput, FittingRuleUsesTheStreamColumn) {
     console->write_bytes(std::string(59, '-'));
-    console->print_text(std::string(30, '+'), false);
+    console->print_text(std::string(30, '+'));
     EXPECT_EQ(pc.streams.output(), std::string(59, '-') + "\r\n" + std::string(30, '+'));
 }
 

@@ -402,7 +402,7 @@ TEST_F(LineInputTest, BreakAfterAFullRow) {
 
 TEST_F(LineInputTest, KeysTypedBeforeThePromptAreActedOnInOrder) {
     type_ahead(typed("xy") + left + typed("z"));
-    console.print_text("listing", true);
+    console.print_line("listing");
     EXPECT_EQ(read(), "xz");
     EXPECT_EQ(pc.row_text(2), "> xz");
 }
@@ -447,7 +447,7 @@ INSTANTIATE_TEST_SUITE_P(LineInput, RedirectedKeys,
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(LineInputRedirected, EndOfInputBeforeEnterIsInputPastEndOfFile) {
-    for (std::string input : {std::string(), std::string("abc"), std::string("ab\n")}) {
+    for (const std::string& input : {std::string(), std::string("abc"), std::string("ab\n")}) {
         vm::VirtualMachine pc;
         pc.streams.redirect_input(input);
         Console console(pc.machine());

@@ -159,7 +159,9 @@ TEST_F(ChannelFailures, ADeviceThatWillNotSwitchIsNotOpened) {
 TEST_F(ChannelFailures, LinesOf32767BytesCannotBeRead) {
     for (bool device : {false, true}) {
         std::string longest(services::line_length_limit - 1, 'x');
-        add({.content = longest + "\r\n" + longest + "y\r\nnext" + std::string(40000, 'z'), .device = device});
+        std::string content = longest;
+        content.append("\r\n").append(longest).append("y\r\nnext").append(40000, 'z');
+        add({.content = content, .device = device});
         open();
         EXPECT_EQ(files.read_file_line(1), longest);
         EXPECT_EQ(failure_of([&] { files.read_file_line(1); }), FailureNumber::IllegalFunctionCall);

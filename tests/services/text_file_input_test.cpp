@@ -45,6 +45,7 @@ struct Lines {
 };
 
 TEST_F(TextFiles, LineEndsNulBytesAndCtrlZ) {
+    auto nuls = [](std::size_t count) { return std::string(count, '\0'); };
     const std::string block_end = std::string(511, 'x') + "\r";  // its LF opens the next 512-byte block
     const std::string long_line = "  Mixed Case, " + std::string(272, '~') + " and tabs\t ";
     const Lines cases[] = {
@@ -57,6 +58,9 @@ TEST_F(TextFiles, LineEndsNulBytesAndCtrlZ) {
         {"CR CR", "a\r\rb", {"a", "", "b"}},
         {"NUL bytes", std::string("a\0b\0\r\n\0", 7), {"ab", ""}},
         {"NUL after CR", std::string("a\r\0b", 4), {"a", "b"}},
+        {"runs of NULs across blocks", "a" + nuls(1000) + "b" + nuls(700) + "\r\n" + nuls(9) + "c", {"ab", "c"}},
+        {"LF, NULs, CR", "a\n" + nuls(600) + "\rb", {"a\n", "b"}},
+        {"NULs up to a Ctrl-Z", "ab" + nuls(700) + "\x1A" + "cd\r\n", {"ab"}},
         {"CR and LF across blocks", block_end + "\ny\r\n", {std::string(511, 'x'), "y"}},
         {"Ctrl-Z in mid-line",
          "ab\x1A"

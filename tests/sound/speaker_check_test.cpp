@@ -10,8 +10,8 @@ struct CheckRun {
     explicit CheckRun(bool speaker_present) : pc({.speaker_present = speaker_present}), console(pc.machine()) {
         console.clear_screen();
         pc.keyboard.press_at_tick(3, {'x', 0x2D});
-        sound::SpeakerPorts speaker(pc.ports);
-        sound::run_speaker_check(speaker, console);
+        sound::SpeakerPorts ports(pc.ports);
+        sound::run_speaker_check(ports, console);
     }
     vm::VirtualMachine pc;
     services::Console console;

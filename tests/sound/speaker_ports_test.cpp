@@ -33,8 +33,8 @@ class SpeakerTone : public ::testing::TestWithParam<ToneCase> {};
 
 TEST_P(SpeakerTone, SendsLowByteHighByteLatchThenGates) {
     vm::VirtualMachine pc({.initial_control = 0xFC});
-    sound::SpeakerPorts speaker(pc.ports);
-    speaker.speaker_tone(GetParam().divisor);
+    sound::SpeakerPorts ports(pc.ports);
+    ports.speaker_tone(GetParam().divisor);
     // 0xFC AND 0x0B keeps bit 3 only; then gate and data go on.
     std::vector<Write> expected = {
         {0x42, GetParam().low}, {0x42, GetParam().high}, {0x43, 0x80}, {0x61, 0x08}, {0x61, 0x0B}};
@@ -48,8 +48,8 @@ INSTANTIATE_TEST_SUITE_P(Speaker, SpeakerTone,
 TEST(Speaker, OffClearsOnlyGateAndData) {
     for (std::uint8_t before : {std::uint8_t{0xFF}, std::uint8_t{0x03}, std::uint8_t{0x5A}, std::uint8_t{0x00}}) {
         vm::VirtualMachine pc({.initial_control = before});
-        sound::SpeakerPorts speaker(pc.ports);
-        speaker.speaker_off();
+        sound::SpeakerPorts ports(pc.ports);
+        ports.speaker_off();
         ASSERT_EQ(pc.ports.writes().size(), 1u);
         EXPECT_EQ(pc.ports.writes()[0].value, before & 0xFC);
     }
@@ -57,23 +57,23 @@ TEST(Speaker, OffClearsOnlyGateAndData) {
 
 TEST(Speaker, PrepareOpensTheGateAndSetsSquareWaveMode) {
     vm::VirtualMachine pc({.initial_control = 0xF2});
-    sound::SpeakerPorts speaker(pc.ports);
-    speaker.speaker_prepare();
+    sound::SpeakerPorts ports(pc.ports);
+    ports.speaker_prepare();
     EXPECT_EQ(writes_of(pc), (std::vector<Write>{{0x61, 0xF1}, {0x43, 0xB6}}));
 }
 
 TEST(Speaker, IsOnOnlyWhenTheHardwareKeepsBothBits) {
     for (bool present : {true, false}) {
         vm::VirtualMachine pc({.speaker_present = present});
-        sound::SpeakerPorts speaker(pc.ports);
-        EXPECT_FALSE(speaker.speaker_is_on());
-        speaker.speaker_prepare();
-        EXPECT_FALSE(speaker.speaker_is_on()) << "gate alone";
-        speaker.speaker_tone(1355);
-        EXPECT_EQ(speaker.speaker_is_on(), present);
+        sound::SpeakerPorts ports(pc.ports);
+        EXPECT_FALSE(ports.speaker_is_on());
+        ports.speaker_prepare();
+        EXPECT_FALSE(ports.speaker_is_on()) << "gate alone";
+        ports.speaker_tone(1355);
+        EXPECT_EQ(ports.speaker_is_on(), present);
         EXPECT_EQ(pc.ports.hardware().signal(), (machine::SpeakerSignal{present, present ? 1355u : 0u}));
-        speaker.speaker_off();
-        EXPECT_FALSE(speaker.speaker_is_on());
+        ports.speaker_off();
+        EXPECT_FALSE(ports.speaker_is_on());
         EXPECT_FALSE(pc.ports.hardware().signal().sounding);
     }
 }
@@ -81,9 +81,9 @@ TEST(Speaker, IsOnOnlyWhenTheHardwareKeepsBothBits) {
 TEST(Speaker, TickByteIsTheLowByteOfTheTickCount) {
     // Start just before tick 0x1FF; each read polls, moving time on.
     vm::VirtualMachine pc({.start_clocks = 0x1FF * 65536 - 1193 * 2, .poll_step_clocks = 1193});
-    sound::SpeakerPorts speaker(pc.ports);
-    EXPECT_EQ(speaker.read_tick_byte(), 0xFE);
-    EXPECT_EQ(speaker.read_tick_byte(), 0xFF);
+    sound::SpeakerPorts ports(pc.ports);
+    EXPECT_EQ(ports.read_tick_byte(), 0xFE);
+    EXPECT_EQ(ports.read_tick_byte(), 0xFF);
 }
 
 }  // namespace

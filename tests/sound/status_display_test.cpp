@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -24,8 +26,8 @@ std::size_t characters(const std::string& utf8) {
 struct StatusScreen {
     static constexpr char mark = '#';
 
-    explicit StatusScreen(vm::VirtualMachineOptions options = {})
-        : pc(options), console(pc.machine()), speaker(pc.ports) {
+    explicit StatusScreen(const vm::VirtualMachineOptions& options = {})
+        : pc(options), console(pc.machine()), ports(pc.ports) {
         sound::fill_note_table(notes);
         console.clear_screen();
         for (int row = 1; row < pc.screen.rows(); ++row) {
@@ -37,13 +39,13 @@ struct StatusScreen {
     // with the cursor at the start of a row.
     void draw(std::int16_t divisor, int row) {
         if (divisor == 0 || divisor == 1) {
-            speaker.speaker_off();
+            ports.speaker_off();
         } else {
-            speaker.speaker_prepare();
-            speaker.speaker_tone(divisor);
+            ports.speaker_prepare();
+            ports.speaker_tone(divisor);
         }
         console.set_cursor(row, 1);
-        sound::draw_status(console, speaker, notes, divisor);
+        sound::draw_status(console, ports, notes, divisor);
     }
 
     // What a row holds: the text written, then the marks left over.
@@ -58,7 +60,7 @@ struct StatusScreen {
 
     vm::VirtualMachine pc;
     services::Console console;
-    sound::SpeakerPorts speaker;
+    sound::SpeakerPorts ports;
     sound::NoteTable notes;
 };
 
@@ -105,7 +107,8 @@ TEST(StatusDisplay, ThreeRowsThenBackToTheFirst) {
 
 TEST(StatusDisplay, EachDrawOverwritesTheSameRows) {
     StatusScreen screen;
-    for (std::int16_t divisor : {37, 1355, 1, 2000, 30, 1355}) screen.draw(divisor, 10);
+    for (std::int16_t divisor : std::initializer_list<std::int16_t>{37, 1355, 1, 2000, 30, 1355})
+        screen.draw(divisor, 10);
     EXPECT_EQ(screen.rows(10, 4), (std::vector<std::string>{screen.written("Частота волны: 881 Гц." + blanks(42)),
                                                             screen.written("Нота: \"ля\".  "),
                                                             screen.written("Номер октавы: 3."), screen.written("")}))
@@ -121,7 +124,7 @@ TEST(StatusDisplay, AtTheBottomTheScreenScrollsOnceAndTheRowsStay) {
         const int scrolled = first - 22;
         EXPECT_EQ(screen.console.state().row, 22) << first;
         for (int again = 0; again < 3; ++again) {
-            sound::draw_status(screen.console, screen.speaker, screen.notes, 1355);
+            sound::draw_status(screen.console, screen.ports, screen.notes, 1355);
         }
         EXPECT_EQ(screen.console.state().row, 22) << first;
         EXPECT_EQ(screen.pc.row_cells(5 - scrolled).substr(0, 6), "marker") << first << ": scrolled once only";
@@ -136,8 +139,8 @@ TEST(StatusDisplay, AtTheBottomTheScreenScrollsOnceAndTheRowsStay) {
 // area one row down at every draw: its padding stops at the edge.
 TEST(StatusDisplay, OnFortyColumnsTheRowsFitTheirRows) {
     StatusScreen screen({.columns = 40});
-    for (std::int16_t divisor : {1355, 37, 1355}) screen.draw(divisor, 10);
-    for (int again = 0; again < 3; ++again) sound::draw_status(screen.console, screen.speaker, screen.notes, 37);
+    for (std::int16_t divisor : std::initializer_list<std::int16_t>{1355, 37, 1355}) screen.draw(divisor, 10);
+    for (int again = 0; again < 3; ++again) sound::draw_status(screen.console, screen.ports, screen.notes, 37);
     EXPECT_EQ(screen.console.state().row, 10);
     EXPECT_EQ(screen.rows(9, 5),
               (std::vector<std::string>{screen.written(""), "Частота волны: 32248 Гц." + blanks(16),
@@ -160,15 +163,16 @@ TEST(StatusDisplay, RedirectedOutputGetsTheRowsInTurn) {
         pc.streams.redirect_output();
         services::Console console(pc.machine());
         console.clear_screen();
-        sound::SpeakerPorts speaker(pc.ports);
+        sound::SpeakerPorts ports(pc.ports);
         sound::NoteTable notes;
         sound::fill_note_table(notes);
-        speaker.speaker_prepare();
-        speaker.speaker_tone(1355);
-        for (int draw = 0; draw < 3; ++draw) sound::draw_status(console, speaker, notes, 1355);
+        ports.speaker_prepare();
+        ports.speaker_tone(1355);
+        for (int draw = 0; draw < 3; ++draw) sound::draw_status(console, ports, notes, 1355);
         const std::string rows = "Частота волны: 881 Гц." + blanks(40) + "\r\nНота: \"ля\".  \r\nНомер октавы: 3.";
-        EXPECT_EQ(pc.streams.output(), machine::utf8_to_cp866(rows + c.between_draws + rows + c.between_draws + rows))
-            << c.columns << " columns";
+        std::string three = rows;
+        for (int again = 0; again < 2; ++again) three.append(c.between_draws).append(rows);
+        EXPECT_EQ(pc.streams.output(), machine::utf8_to_cp866(three)) << c.columns << " columns";
         EXPECT_EQ(console.state().row, 1) << c.columns << " columns";
     }
 }

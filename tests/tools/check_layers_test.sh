@@ -38,14 +38,16 @@ sound/player.cpp|services/console.h|
 machine/drive/drive_c.cpp|machine/machine.h|
 machine/machine.cpp|drive/drive_c.h|
 machine/host/terminal.cpp|machine/drive/drive_c.h|
-play/play.cpp|machine/virtual/virtual_machine.h|
+play/play.cpp|machine/host/terminal.h|
 flow/program.cpp|machine/host/terminal.h|flow may include machine music services sound, not machine/host (src/LAYERS)
 machine/machine.cpp|services/console.h|machine may include nothing but itself, not services (src/LAYERS)
 machine/drive/drive_c.cpp|../../services/console.h|machine may include nothing but itself, not services (src/LAYERS)
 machine/host/terminal.cpp|machine/virtual/virtual_machine.h|machine/host may include machine, not machine/virtual (src/LAYERS)
 machine/virtual/virtual_machine.cpp|machine/host/terminal.h|machine/virtual may include machine, not machine/host (src/LAYERS)
 services/console.cpp|sound/player.h|services may include machine, not sound (src/LAYERS)
-import/import.cpp|flow/program.h|import may include machine machine/virtual music services sound, not flow (src/LAYERS)
+import/import.cpp|flow/program.h|import may include machine music services sound tune, not flow (src/LAYERS)
+play/play.cpp|machine/virtual/virtual_machine.h|play may include machine machine/host music services sound tune, not machine/virtual (src/LAYERS)
+tune/tune_run.cpp|flow/program.h|tune may include machine music services sound, not flow (src/LAYERS)
 sound/player.cpp|../../tests/support/pseudo_terminal.h|nothing in src/ includes tests/
 sound/player.cpp|tests/support/pseudo_terminal.h|nothing in src/ includes tests/
 newfolder/thing.cpp|services/console.h|src/LAYERS has no line for newfolder

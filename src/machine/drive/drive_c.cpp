@@ -140,24 +140,15 @@ DosResult<std::uint16_t> DriveC::read_file(std::uint16_t handle, std::span<std::
     if (open == nullptr) return fail(dos_error::invalid_handle);
     // The count is a 16-bit register.
     buffer = buffer.first(std::min<std::size_t>(buffer.size(), std::numeric_limits<std::uint16_t>::max()));
-    if (!open->device) return read_host_file(open->file.get(), buffer);
+    if (!open->device) return read_host_file(*open, buffer);
     if (*open->device == Device::nul) return std::uint16_t{0};
     return static_cast<std::uint16_t>(console_.read(buffer));
 }
 
-DosResult<std::uint16_t> DriveC::read_host_file(int fd, std::span<std::uint8_t> buffer) {
-    // As many bytes as asked for, fewer only at the end of the file.
-    std::size_t done = 0;
-    while (done < buffer.size()) {
-        // Also after an interrupted read: the signal is acted on first.
-        events_.act();
-        ssize_t got = ::read(fd, buffer.data() + done, buffer.size() - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return fail(dos_error_from_errno(errno, dos_error::access_denied));
-        if (got == 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    return static_cast<std::uint16_t>(done);
+DosResult<std::uint16_t> DriveC::read_host_file(OpenHandle& open, std::span<std::uint8_t> buffer) {
+    long got = read_file_bytes(open.file.get(), open.reading, buffer, events_);
+    if (got < 0) return fail(dos_error_from_errno(errno, dos_error::access_denied));
+    return static_cast<std::uint16_t>(got);
 }
 
 DosResult<std::uint16_t> DriveC::device_information(std::uint16_t handle) {

@@ -64,7 +64,7 @@ private:
     DosError fail(DosError error);
     DosError fail(std::uint16_t code) { return fail(DosError{code, std::nullopt}); }
     DosResult<std::uint16_t> add_handle(OpenHandle handle);
-    DosResult<std::uint16_t> read_host_file(int fd, std::span<std::uint8_t> buffer);
+    DosResult<std::uint16_t> read_host_file(OpenHandle& open, std::span<std::uint8_t> buffer);
     SearchRecord& transfer_area() { return transfer_address_ != nullptr ? *transfer_address_ : default_transfer_area_; }
     // Drive 0 is the current drive, 3 is C:.
     static bool is_drive_c(std::uint8_t drive) { return drive == 0 || drive == 3; }

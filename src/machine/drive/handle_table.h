@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "machine/drive/character_devices.h"
+#include "machine/drive/file_reading.h"
 #include "machine/unique_fd.h"
 
 namespace machine {
@@ -14,6 +15,7 @@ struct OpenHandle {
     UniqueFd file;  // none for a device
     std::optional<Device> device;
     std::uint16_t information = 0;  // as function 44h/0 reports it
+    FileReading reading;            // a host file's
 };
 
 // The open handles, numbered from 5 as DOS numbers them: 0 to 4 are the

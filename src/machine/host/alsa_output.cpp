@@ -14,8 +14,7 @@ namespace {
 
 constexpr unsigned sample_rate = machine::default_sample_rate;
 // Periods of 10 ms: the sound thread wakes once for each.
-constexpr unsigned buffer_microseconds = 60000;
-constexpr unsigned period_microseconds = 10000;
+constexpr AlsaOutput::Buffering short_buffering{60000, 10000};
 // How long a drain may take beyond the buffer's own length.
 constexpr std::chrono::milliseconds drain_slack{200};
 
@@ -23,13 +22,13 @@ constexpr std::chrono::milliseconds drain_slack{200};
 // our screen; they say nothing the program can act on.
 void ignore_alsa_message(const char*, int, const char*, int, const char*, ...) {}
 
-bool set_up(snd_pcm_t* pcm, snd_pcm_uframes_t& period, snd_pcm_uframes_t& buffer) {
+bool set_up(snd_pcm_t* pcm, AlsaOutput::Buffering buffering, snd_pcm_uframes_t& period, snd_pcm_uframes_t& buffer) {
     snd_pcm_hw_params_t* hw = nullptr;
     snd_pcm_sw_params_t* sw = nullptr;
     snd_pcm_hw_params_alloca(&hw);
     snd_pcm_sw_params_alloca(&sw);
-    unsigned buffer_us = buffer_microseconds;
-    unsigned period_us = period_microseconds;
+    unsigned buffer_us = buffering.buffer_microseconds;
+    unsigned period_us = buffering.period_microseconds;
     int direction = 0;
     if (snd_pcm_hw_params_any(pcm, hw) < 0 ||
         snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED) < 0 ||
@@ -52,14 +51,16 @@ int milliseconds_of(int frames) { return static_cast<int>(frames * 1000 / sample
 
 }  // namespace
 
-std::unique_ptr<AlsaOutput> AlsaOutput::open(const char* device) {
+std::unique_ptr<AlsaOutput> AlsaOutput::open(const char* device) { return open(device, short_buffering); }
+
+std::unique_ptr<AlsaOutput> AlsaOutput::open(const char* device, Buffering buffering) {
     snd_lib_error_set_handler(ignore_alsa_message);
     snd_pcm_t* pcm = nullptr;
     // Not blocking: a device that another program holds must not hold us.
     if (snd_pcm_open(&pcm, device, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return nullptr;
     snd_pcm_uframes_t period = 0;
     snd_pcm_uframes_t buffer = 0;
-    if (!set_up(pcm, period, buffer)) {
+    if (!set_up(pcm, buffering, period, buffer)) {
         snd_pcm_close(pcm);
         return nullptr;
     }
@@ -67,7 +68,10 @@ std::unique_ptr<AlsaOutput> AlsaOutput::open(const char* device) {
 }
 
 AlsaOutput::AlsaOutput(snd_pcm_t* pcm, int period_frames, int buffer_frames)
-    : pcm_(pcm), period_frames_(period_frames), buffer_frames_(buffer_frames) {}
+    : pcm_(pcm),
+      period_frames_(period_frames),
+      buffer_frames_(buffer_frames),
+      buffer_time_(std::chrono::microseconds(static_cast<std::int64_t>(buffer_frames) * 1000000 / sample_rate)) {}
 
 AlsaOutput::~AlsaOutput() { snd_pcm_close(pcm_); }
 
@@ -78,7 +82,7 @@ void AlsaOutput::write(std::span<const std::int16_t> samples) {
         snd_pcm_drop(pcm_);
         if (snd_pcm_prepare(pcm_) < 0) return;
     }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(buffer_microseconds);
+    auto deadline = std::chrono::steady_clock::now() + buffer_time_;
     while (!samples.empty()) {
         snd_pcm_sframes_t written = snd_pcm_writei(pcm_, samples.data(), samples.size());
         if (written >= 0) {
@@ -92,7 +96,10 @@ void AlsaOutput::write(std::span<const std::int16_t> samples) {
             written = waited;
         }
         // An underrun, or a suspended device: start again, quietly.
-        if (snd_pcm_recover(pcm_, static_cast<int>(written), 1) < 0) return;
+        if (int recovered = snd_pcm_recover(pcm_, static_cast<int>(written), 1); recovered < 0) {
+            if (failure_.empty()) failure_ = snd_strerror(recovered);
+            return;
+        }
     }
 }
 
@@ -119,12 +126,14 @@ std::optional<SoundOutput::Fill> AlsaOutput::fill() {
 
 void AlsaOutput::drain() {
     if (snd_pcm_drain(pcm_) == -EAGAIN) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(buffer_microseconds) + drain_slack;
+        auto deadline = std::chrono::steady_clock::now() + buffer_time_ + drain_slack;
         while (snd_pcm_state(pcm_) == SND_PCM_STATE_DRAINING && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
     snd_pcm_drop(pcm_);
 }
+
+void AlsaOutput::drop() { snd_pcm_drop(pcm_); }
 
 }  // namespace host

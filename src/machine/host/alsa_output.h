@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <string>
 
 #include "machine/host/sound_output.h"
 
@@ -9,12 +11,19 @@ typedef struct _snd_pcm snd_pcm_t;
 namespace host {
 
 // An ALSA playback device set up for the speaker's samples: a buffer of
-// about 60 ms in periods of 10 ms, playing from the first period on.
+// about 60 ms in periods of 10 ms unless asked otherwise, playing from the
+// first period on.
 class AlsaOutput final : public SoundOutput {
 public:
     // nullptr when the device cannot be opened or will not take 48 kHz
     // mono 16-bit samples. ALSA's own messages are silenced first.
     static std::unique_ptr<AlsaOutput> open(const char* device);
+    // The buffer and its periods asked for; the device grants what is near.
+    struct Buffering {
+        unsigned buffer_microseconds;
+        unsigned period_microseconds;
+    };
+    static std::unique_ptr<AlsaOutput> open(const char* device, Buffering buffering);
 
     ~AlsaOutput() override;
     AlsaOutput(const AlsaOutput&) = delete;
@@ -27,12 +36,21 @@ public:
     void rest() override;
     std::optional<Fill> fill() override;
 
+    // Stops at once, dropping what the device still holds.
+    void drop();
+    // Why a write failed for good (the device gone, a file plugin's disk
+    // full), ALSA's words; empty while every write went out or was only an
+    // underrun.
+    const std::string& failure() const { return failure_; }
+
 private:
     AlsaOutput(snd_pcm_t* pcm, int period_frames, int buffer_frames);
 
     snd_pcm_t* pcm_;
     int period_frames_;
     int buffer_frames_;
+    std::chrono::microseconds buffer_time_;  // what a write may wait for room
+    std::string failure_;
 };
 
 }  // namespace host

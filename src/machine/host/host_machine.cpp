@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "machine/exit_status.h"
 #include "machine/host/alsa_output.h"
 #include "machine/host/crash_guard.h"
+#include "machine/host/descriptor_room.h"
 #include "machine/host/held_stderr.h"
 #include "machine/host/host_clock.h"
 #include "machine/host/host_ports.h"
@@ -82,29 +84,20 @@ public:
     // Without a terminal: the screen is only memory and no key ever comes.
     AssembledHostMachine(machine::HeldDirectory drive, std::unique_ptr<SignalWatch> signals,
                          std::unique_ptr<SoundOutput> sound)
-        : signals_(std::move(signals)),
-          drive_events_(*signals_),
-          idle_(clock_, *signals_),
-          streams_(*signals_, idle_),
-          sound_(start_sound(std::move(sound))),
-          ports_(idle_, sound_.get()),
-          screen_(std::make_unique<machine::CellScreen>(detached_columns, detached_rows)),
-          keyboard_(std::make_unique<machine::NoKeyboard>()) {
+        : AssembledHostMachine(std::move(signals), std::move(sound)) {
+        screen_ = std::make_unique<machine::CellScreen>(detached_columns, detached_rows);
+        keyboard_ = std::make_unique<machine::NoKeyboard>();
         dos_.emplace(std::move(drive), *keyboard_, drive_events_);
         idle_.on_rest([this] { streams_.flush_output(); });
         idle_.on_input([] { return 0; });
+        end_when_output_fails();
         signals_->set_actions(this);
     }
 
     AssembledHostMachine(machine::HeldDirectory drive, std::unique_ptr<SignalWatch> signals,
                          std::unique_ptr<SoundOutput> sound, std::unique_ptr<Terminal> terminal, TerminalSize size)
-        : signals_(std::move(signals)),
-          drive_events_(*signals_),
-          idle_(clock_, *signals_),
-          streams_(*signals_, idle_),
-          sound_(start_sound(std::move(sound))),
-          ports_(idle_, sound_.get()),
-          terminal_(std::move(terminal)) {
+        : AssembledHostMachine(std::move(signals), std::move(sound)) {
+        terminal_ = std::move(terminal);
         auto screen = std::make_unique<TerminalScreen>(*terminal_, size.columns, size.rows);
         terminal_screen_ = screen.get();
         streams_.show_while_waiting(terminal_screen_);
@@ -130,6 +123,7 @@ public:
         dos_.emplace(std::move(drive), *keyboard_, drive_events_);
         // Held only where it would land on our screen.
         if (isatty(STDERR_FILENO) == 1) stderr_.hold();
+        end_when_output_fails();
         signals_->set_actions(this);
     }
 
@@ -139,11 +133,23 @@ public:
         // A signal that came while the run was ending still ends it with
         // its own status.
         signals_->act();
+        // So does output that the end could not write.
+        if (streams_.write_error() != 0) std::exit(report_write_error());
     }
 
     machine::Machine machine() override { return {*screen_, *keyboard_, streams_, ports_, *dos_}; }
 
 private:
+    // What both builds share: the signals, the waiting, the streams, the
+    // sound and the ports; each adds its screen, keyboard and drive.
+    AssembledHostMachine(std::unique_ptr<SignalWatch> signals, std::unique_ptr<SoundOutput> sound)
+        : signals_(std::move(signals)),
+          drive_events_(*signals_),
+          idle_(clock_, *signals_),
+          streams_(*signals_, idle_),
+          sound_(start_sound(std::move(sound))),
+          ports_(idle_, sound_.get()) {}
+
     // The sound starts at the next tick, so that the ticks fall on known
     // samples of it.
     std::unique_ptr<SpeakerSound> start_sound(std::unique_ptr<SoundOutput> output) {
@@ -151,10 +157,31 @@ private:
         return std::make_unique<SpeakerSound>(std::move(output), clock_.moment_of(clock_.ticks() + 1));
     }
 
+    // Redirected output that cannot be written ends the run: nothing said
+    // from then on would reach anyone, and a reader that has gone wants
+    // nothing more. The end under way, if any, reports it itself.
+    void end_when_output_fails() {
+        streams_.on_write_failure([this](int) {
+            if (finishing_) return;
+            finish(true);
+            std::exit(report_write_error());
+        });
+    }
+
+    // A reader gone ends the run as SIGPIPE ends other programs, without a
+    // word; any other failure is said, once the terminal is given back.
+    int report_write_error() {
+        int error = streams_.write_error();
+        if (error == EPIPE) return machine::signal_exit_status(SIGPIPE);
+        std::fprintf(stderr, "pctune: cannot write to standard output: %s\n", std::strerror(error));
+        return 1;
+    }
+
     // The end of every run: the speaker silent, the terminal as the user
     // had it, then whatever standard error held. A run cut short leaves the
     // shell below the text, not at a prompt's cursor.
     void finish(bool cut_short) {
+        finishing_ = true;
         SpeakerSound::Clock::time_point sound_deadline = SpeakerSound::Clock::now() + sound_close_bound;
         // What redirected output gathered, before the terminal's last
         // picture; a run cut short does not wait for a reader that has
@@ -234,19 +261,24 @@ private:
     std::optional<machine::DriveC> dos_;  // after the keyboard, which CON reads
     HeldStderr stderr_;
     bool held_while_stopped_ = false;
+    bool finishing_ = false;
 };
 
-// The speaker is there when ALSA's default device plays.
+// The speaker is there when the chosen ALSA device plays.
 std::unique_ptr<SoundOutput> open_sound(SignalWatch& signals) {
-    return open_within([]() -> std::unique_ptr<SoundOutput> { return AlsaOutput::open("default"); }, sound_open_bound,
-                       signals);
+    return open_within(
+        [device = chosen_sound_device()]() -> std::unique_ptr<SoundOutput> { return AlsaOutput::open(device.c_str()); },
+        sound_open_bound, signals);
 }
 
 }  // namespace
 
 std::unique_ptr<HostMachine> HostMachine::start(std::string& problem) {
-    // Output into a pipe whose reader has gone is dropped, as DOS dropped
-    // it; it must not end the program before the terminal is given back.
+    // Before anything takes one: a descriptor refused later would be told
+    // as another fault.
+    if (!make_descriptor_room(problem)) return nullptr;
+    // A reader of the output that has gone ends the run once the terminal
+    // is given back (end_when_output_fails), not at once by the signal.
     std::signal(SIGPIPE, SIG_IGN);
     // Before curses, which takes only the signals still at their default.
     auto signals = std::make_unique<SignalWatch>();

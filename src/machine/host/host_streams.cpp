@@ -74,6 +74,7 @@ std::optional<std::uint8_t> HostStreams::read_input_byte() {
 
 void HostStreams::write_output(std::string_view bytes) {
     idle_.wrote();
+    if (write_error_ != 0) return;
     if (output_is_console_) {
         write_all(bytes);
         return;
@@ -135,8 +136,17 @@ std::size_t HostStreams::write_some(std::string_view bytes) {
             signals_.wait(1, POLLOUT, no_limit);
             continue;
         }
-        return 0;  // a closed pipe: DOS would not have noticed either
+        note_write_error(errno);
+        return 0;
     }
+}
+
+void HostStreams::note_write_error(int error) {
+    if (write_error_ != 0) return;
+    write_error_ = error;
+    // What is gathered can go nowhere now.
+    forget_gathered();
+    if (write_failed_) write_failed_(error);
 }
 
 }  // namespace host

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,10 @@ namespace host {
 // the program waits (for input, for a tick), at the end, and when the
 // buffer is full, and before the process dies of a crash. A terminal gets
 // every write at once.
+//
+// Output that cannot be written (a full disk, a reader gone) is not
+// dropped in silence: the first failed write is noted, everything after it
+// is dropped, and the failure handler is told, once.
 class HostStreams : public machine::StandardStreams {
 public:
     HostStreams(SignalWatch& signals, IdleWait& idle);
@@ -42,6 +47,11 @@ public:
     // that has stopped reading.
     void flush_output_within(std::chrono::milliseconds bound);
 
+    // Called with errno at the first write to standard output that fails.
+    void on_write_failure(std::function<void(int error)> handler) { write_failed_ = std::move(handler); }
+    // The errno of the first failed write; 0 while every write has gone out.
+    int write_error() const { return write_error_; }
+
     static constexpr std::size_t buffer_bytes = 65536;
 
 private:
@@ -50,6 +60,7 @@ private:
     void write_all(std::string_view bytes);
     // As much of bytes as one write takes; 0 when nothing can be written.
     std::size_t write_some(std::string_view bytes);
+    void note_write_error(int error);
 
     SignalWatch& signals_;
     IdleWait& idle_;
@@ -59,6 +70,8 @@ private:
     std::atomic<std::size_t> gathered_length_{0};
     std::atomic<std::size_t> written_{0};
     TerminalScreen* screen_ = nullptr;
+    std::function<void(int error)> write_failed_;
+    int write_error_ = 0;
     bool input_is_console_;
     bool output_is_console_;
 };

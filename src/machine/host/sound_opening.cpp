@@ -117,4 +117,9 @@ std::unique_ptr<SoundOutput> open_within(std::function<std::unique_ptr<SoundOutp
     return std::move(opening->output);
 }
 
+std::string chosen_sound_device() {
+    const char* chosen = std::getenv("PCTUNE_DEVICE");
+    return chosen != nullptr && *chosen != '\0' ? chosen : "default";
+}
+
 }  // namespace host

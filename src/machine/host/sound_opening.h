@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "machine/host/signal_watch.h"
 #include "machine/host/sound_output.h"
@@ -17,5 +18,14 @@ namespace host {
 // A signal that ends the run meanwhile ends it as anywhere else.
 std::unique_ptr<SoundOutput> open_within(std::function<std::unique_ptr<SoundOutput>()> open,
                                          std::chrono::milliseconds bound, SignalWatch& signals);
+
+// What a device may take to open: a fraction of this, a sound server
+// starting up included; one that blocks longer (a FIFO nobody reads, a hung
+// server) is given up.
+inline constexpr std::chrono::milliseconds device_open_bound{2000};
+
+// The ALSA device the user chose for pctune, which takes no arguments:
+// PCTUNE_DEVICE, or "default" when that is unset or empty.
+std::string chosen_sound_device();
 
 }  // namespace host

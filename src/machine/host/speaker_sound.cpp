@@ -14,6 +14,8 @@
 
 namespace host {
 
+using machine::SpeakerSynth;
+
 namespace {
 
 constexpr std::int64_t nanoseconds_per_second = 1000000000;

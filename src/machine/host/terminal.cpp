@@ -1,4 +1,6 @@
 #include "machine/host/terminal.h"
+// Before term.h, whose macros take the names of its sides.
+#include "machine/host/terminal_size.h"
 
 #include <curses.h>
 #include <sys/ioctl.h>
@@ -103,6 +105,9 @@ bool Terminal::type_fits(int tty_fd, std::string& problem) {
 
 bool Terminal::start(std::string& problem) {
     tcgetattr(fd_, &shell_modes_);
+    // Its sides unnamed: term.h takes their names for macros.
+    auto [width, height] = terminal_size(fd_);
+    bool told_size = reports_size(fd_);
     // The size the terminal reports, as terminal_size saw it, over LINES
     // and COLUMNS.
     use_tioctl(TRUE);
@@ -111,6 +116,10 @@ bool Terminal::start(std::string& problem) {
         problem = unknown_type_problem();
         return false;
     }
+    // Told no size, curses takes one of its own (the description's lines
+    // and columns), and it changes LINES and COLUMNS as it starts; the
+    // screen must have the size the program's text mode was given.
+    if (!told_size) resize_term(height, width);
     open_ = true;
     active_terminal = this;
     static bool registered = false;

@@ -19,6 +19,11 @@ int env_size(const char* name) {
 
 }  // namespace
 
+bool reports_size(int tty_fd) {
+    winsize size{};
+    return ioctl(tty_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0;
+}
+
 TerminalSize terminal_size(int tty_fd) {
     winsize size{};
     int width = 0;

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <numbers>
 
-namespace host {
+namespace machine {
 
 namespace {
 
@@ -56,12 +56,17 @@ BandLimitedStep::Rows band_limited_step_rows() {
             taps[static_cast<std::size_t>(i)] = rise_over(after - 1.0, after);
             sum += taps[static_cast<std::size_t>(i)];
         }
+        // The step is the taps summed, and reaches 1 by the last; the
+        // sudden step rises at tap half_width_samples, the sample after
+        // the edge's.
+        double level = 0.0;
         for (int i = 0; i < width_samples; ++i) {
+            level += taps[static_cast<std::size_t>(i)] / sum;
             rows[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)] =
-                static_cast<float>(taps[static_cast<std::size_t>(i)] / sum);
+                level - (i >= half_width_samples ? 1.0 : 0.0);
         }
     }
     return rows;
 }
 
-}  // namespace host
+}  // namespace machine

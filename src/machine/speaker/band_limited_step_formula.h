@@ -2,11 +2,11 @@
 
 #include "machine/speaker/band_limited_step.h"
 
-namespace host {
+namespace machine {
 
 // The band-limited step's rows worked out from the filter itself (some
-// 550,000 sines and cosines): what the build tables once, so that the
+// 2.2 million sines and cosines): what the build tables once, so that the
 // program never has to.
 BandLimitedStep::Rows band_limited_step_rows();
 
-}  // namespace host
+}  // namespace machine

@@ -1,4 +1,4 @@
-// Writes the band-limited step's rows as a C++ initializer, each float in
+// Writes the band-limited step's rows as a C++ initializer, each double in
 // hexadecimal so that the compiled table is the formula's to the bit.
 // Run by the build; usage: band_limited_step_generator OUTPUT
 #include <cstdio>
@@ -16,9 +16,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fprintf(out, "// Made by band_limited_step_generator; do not edit.\n{{\n");
-    for (const auto& row : host::band_limited_step_rows()) {
+    for (const auto& row : machine::band_limited_step_rows()) {
         std::fprintf(out, "    {{");
-        for (float tap : row) std::fprintf(out, "%af,", static_cast<double>(tap));
+        for (double tap : row) std::fprintf(out, "%a,", tap);
         std::fprintf(out, "}},\n");
     }
     std::fprintf(out, "}}\n");

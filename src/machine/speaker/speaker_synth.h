@@ -11,13 +11,13 @@
 #include "machine/speaker/band_limited_step.h"
 #include "machine/speaker/speaker_hardware.h"
 
-namespace host {
+namespace machine {
 
 // One time line for the samples of a rate and the timer's clocks: units
 // that divide both a sample and a timer clock exactly, so edges never
 // drift, whatever the rate.
 struct SampleTiming {
-    static constexpr std::int64_t timer_hz = machine::timer_clock_hz;
+    static constexpr std::int64_t timer_hz = timer_clock_hz;
 
     int sample_rate;
     std::int64_t units_per_sample;
@@ -44,7 +44,7 @@ struct SampleTiming {
 // may take any rate.
 class SpeakerSynth {
 public:
-    static constexpr int sample_rate = machine::default_sample_rate;
+    static constexpr int sample_rate = default_sample_rate;
     static constexpr std::int64_t timer_hz = SampleTiming::timer_hz;
     // 1193180 and 48000 share the factor 20: a sample is 59659 units, a
     // timer clock 2400.
@@ -65,7 +65,7 @@ public:
     // sample 0.
     // Changes come in time order; one too late for what was rendered
     // already takes effect as early as it still can.
-    void change(std::int64_t at_units, machine::SpeakerSignal signal);
+    void change(std::int64_t at_units, SpeakerSignal signal);
 
     // The next samples. Every change before position() + samples.size() +
     // lookahead_samples must have been given.
@@ -81,40 +81,55 @@ public:
 private:
     struct Change {
         std::int64_t at_units;
-        machine::SpeakerSignal signal;
+        SpeakerSignal signal;
+    };
+    // A sudden change of the level, the band-limited step's own aside.
+    struct Jump {
+        std::int64_t sample;
+        double level;
     };
 
     static constexpr std::int64_t never = INT64_MAX;
     static constexpr std::size_t chunk_samples = 512;  // rendered at a time
     static constexpr std::size_t margin_samples = BandLimitedStep::half_width_samples;
+    // Room for several chunks, so that moving the live corrections back to the
+    // start is seldom.
+    static constexpr std::size_t correction_cells = 4 * chunk_samples;
 
-    // Edges and changes before that moment, their steps added to the
-    // deltas only when live.
+    // Edges and changes before that moment, their steps given only when
+    // live.
     void advance(std::int64_t until_units, bool live);
     void apply(const Change& change, bool live);
-    void step(std::int64_t at_units, double height);
+    void step(std::int64_t at_units, double from, double to);
     std::int64_t half_period(bool high) const;
     double wave_level(bool high) const;
     void render_chunk(std::span<std::int16_t> samples);
+    void make_room(std::int64_t count);
+    double* correction_at(std::int64_t sample) { return corrections_.data() + (sample - origin_); }
 
     SampleTiming timing_;
     std::uint32_t least_divisor_;
     float amplitude_;
     std::deque<Change> changes_;
-    machine::SpeakerSignal signal_{};
+    SpeakerSignal signal_{};
     bool audible_ = false;
     double level_ = 0.0;  // before band-limiting
     bool high_ = false;
     std::int64_t next_edge_units_ = never;
-    std::int64_t horizon_units_ = 0;  // edges before this are in the deltas
+    std::int64_t horizon_units_ = 0;  // edges before this are stepped
     std::int64_t position_ = 0;
-    // Level differences for the samples from position_ - margin_samples on;
-    // the margin takes the reach of edges right after a start or a skip.
-    std::vector<double> deltas_;
-    double sum_ = 0.0;
-    // From this sample on, every step given so far is wholly summed: the
-    // output is level_ itself, without the rounding the sum gathered.
+    // The output is the sudden level, changing at the jumps to come, plus
+    // at each sample how far the band-limited steps around it stand from
+    // the sudden ones: the cell of a sample at its distance from origin_,
+    // from position_ - margin_samples on (the margin takes the reach of
+    // edges right after a start or a skip), and 0 wherever no step reaches.
+    double sudden_level_ = 0.0;
+    std::deque<Jump> jumps_;
+    std::vector<double> corrections_;
+    std::int64_t origin_ = -static_cast<std::int64_t>(margin_samples);
+    // From this sample on, every step given so far is wholly in the sudden
+    // level.
     std::int64_t settled_ = 0;
 };
 
-}  // namespace host
+}  // namespace machine

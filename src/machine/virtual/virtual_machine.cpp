@@ -18,13 +18,15 @@ std::filesystem::path make_temporary_directory() {
 
 }  // namespace
 
-VirtualMachine::VirtualMachine(VirtualMachineOptions options)
+VirtualMachine::VirtualMachine(const VirtualMachineOptions& options)
     : owns_directory_(options.drive_directory.empty()),
       drive_directory_(owns_directory_ ? make_temporary_directory() : options.drive_directory),
       clock(options.start_clocks, options.poll_step_clocks, options.time_limit_clocks),
       screen(options.columns, options.rows),
       keyboard(clock),
-      ports(clock, options.speaker_present, options.initial_control),
+      ports(
+          clock,
+          {.speaker_present = options.speaker_present, .initial_control = options.initial_control, .log_writes = true}),
       dos(drive_directory_, keyboard) {}
 
 VirtualMachine::~VirtualMachine() {

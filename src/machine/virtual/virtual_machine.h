@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "machine/cell_screen.h"
+#include "machine/clocked_ports.h"
 #include "machine/drive/drive_c.h"
 #include "machine/machine.h"
 #include "machine/virtual/virtual_clock.h"
 #include "machine/virtual/virtual_keyboard.h"
-#include "machine/virtual/virtual_ports.h"
 #include "machine/virtual/virtual_streams.h"
 
 namespace vm {
@@ -29,7 +29,7 @@ struct VirtualMachineOptions {
 // A whole PC for tests: every part scriptable and observable, time virtual.
 class VirtualMachine {
 public:
-    explicit VirtualMachine(VirtualMachineOptions options = {});
+    explicit VirtualMachine(const VirtualMachineOptions& options = {});
     ~VirtualMachine();
     VirtualMachine(const VirtualMachine&) = delete;
     VirtualMachine& operator=(const VirtualMachine&) = delete;
@@ -53,7 +53,7 @@ public:
     machine::CellScreen screen;
     VirtualKeyboard keyboard;
     VirtualStreams streams;
-    VirtualPorts ports;
+    machine::ClockedPorts ports;  // every write logged
     machine::DriveC dos;
 };
 

@@ -156,7 +156,9 @@ double best_shift(const std::vector<std::int16_t>& live, const std::vector<std::
                   double reach, long from, long to) {
     std::vector<double> shifts;
     std::vector<double> errors;
-    for (double shift = std::round(estimate - reach); shift <= estimate + reach; shift += 1) {
+    const double lowest = std::round(estimate - reach);
+    for (long step = 0; lowest + static_cast<double>(step) <= estimate + reach; ++step) {
+        const double shift = lowest + static_cast<double>(step);
         shifts.push_back(shift);
         errors.push_back(squared_error(live, rendered, shift, from, to));
     }
@@ -224,9 +226,9 @@ int main(int argc, char** argv) {
     const auto margin = static_cast<long>(tick / 4);
     bool sounding = false;
     double last_shift = first;
-    for (long k = 0; (k + 1) * tick <= static_cast<double>(rendered.size()); ++k) {
-        auto from = static_cast<long>(std::ceil(k * tick));
-        auto to = static_cast<long>((k + 1) * tick);
+    for (long k = 0; static_cast<double>(k + 1) * tick <= static_cast<double>(rendered.size()); ++k) {
+        auto from = static_cast<long>(std::ceil(static_cast<double>(k) * tick));
+        auto to = static_cast<long>(static_cast<double>(k + 1) * tick);
         ++tokens;
         if (silent(rendered, from + margin, to - margin)) {
             auto moved = static_cast<long>(first);

@@ -13,11 +13,12 @@ namespace {
 using services::operator""_cp866;
 
 // Names as a directory of these host names shows them, in the order given.
-std::vector<std::string> shown(std::vector<std::string> host_names) {
+std::vector<std::string> shown(const std::vector<std::string>& host_names) {
     std::vector<std::string> sorted = host_names;
     std::sort(sorted.begin(), sorted.end());
     std::vector<std::string> names = machine::assign_short_names(sorted);
     std::vector<std::string> in_given_order;
+    in_given_order.reserve(host_names.size());
     for (const std::string& host : host_names) {
         in_given_order.push_back(names[std::find(sorted.begin(), sorted.end(), host) - sorted.begin()]);
     }

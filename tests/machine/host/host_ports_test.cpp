@@ -13,7 +13,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr double rate = host::SpeakerSynth::sample_rate;
+constexpr double rate = machine::SpeakerSynth::sample_rate;
 constexpr double amplitude = 8000;
 
 // The ports as the program drives them, heard through a recording.

@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 using host::SpeakerSound;
 using Clock = SpeakerSound::Clock;
 
-constexpr double rate = host::SpeakerSynth::sample_rate;
+constexpr double rate = machine::SpeakerSynth::sample_rate;
 constexpr double amplitude = 8000;
 constexpr machine::SpeakerSignal tone{true, 1355};
 constexpr machine::SpeakerSignal silent{};

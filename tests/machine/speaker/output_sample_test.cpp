@@ -25,12 +25,12 @@ TEST(OutputSample, RoundsHalfAwayFromZeroAndHoldsTheRange) {
         {32767.5, 32767}, {40000.0, 32767}, {-32767.5, -32768}, {-32768.5, -32768}, {-40000.0, -32768},
         {1e300, 32767},   {-1e300, -32768},
     };
-    for (const Case& c : cases) EXPECT_EQ(host::to_output_sample(c.level), c.sample) << c.level;
+    for (const Case& c : cases) EXPECT_EQ(machine::to_output_sample(c.level), c.sample) << c.level;
 }
 
-TEST(OutputSample, GivesWhatTheLibrarysRoundingGave) {
-    // Every half and its neighbours on either side, across the range and
-    // past it, where a rounding of its own would part from the library's.
+// Every half and its neighbours on either side, across the range and past
+// it, where a rounding of its own would part from the library's.
+std::vector<double> levels_at_the_halves() {
     std::vector<double> levels;
     for (int whole = -33000; whole <= 33000; ++whole) {
         for (double half : {whole + 0.5, whole - 0.5, static_cast<double>(whole)}) {
@@ -41,7 +41,31 @@ TEST(OutputSample, GivesWhatTheLibrarysRoundingGave) {
     }
     levels.push_back(0.49999999999999994);
     levels.push_back(-0.49999999999999994);
-    for (double level : levels) ASSERT_EQ(host::to_output_sample(level), library_rounded(level)) << level;
+    return levels;
+}
+
+TEST(OutputSample, GivesWhatTheLibrarysRoundingGave) {
+    for (double level : levels_at_the_halves()) {
+        ASSERT_EQ(machine::to_output_sample(level), library_rounded(level)) << level;
+    }
+}
+
+// Many at a time, the same samples as one at a time, whatever the count
+// (the last few are done one by one), and the corrections left at 0.
+TEST(OutputSample, ManyAtATimeGiveWhatOneAtATimeGives) {
+    std::vector<double> levels = levels_at_the_halves();
+    levels.insert(levels.end(), {1e300, -1e300});  // held to the range, not cut
+    for (double base : {0.0, 0.25, -3000.5}) {
+        for (std::size_t count : {levels.size(), levels.size() - 1, levels.size() - 2, levels.size() - 3}) {
+            std::vector<double> corrections(levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(count));
+            std::vector<std::int16_t> samples(count);
+            machine::take_output_samples(base, corrections, samples);
+            for (std::size_t i = 0; i < count; ++i) {
+                ASSERT_EQ(samples[i], machine::to_output_sample(base + levels[i])) << base << " + " << levels[i];
+                ASSERT_EQ(corrections[i], 0.0);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 
 namespace {
 
-using host::SpeakerSynth;
 using machine::SpeakerSignal;
+using machine::SpeakerSynth;
 
 constexpr double rate = SpeakerSynth::sample_rate;
 constexpr double amplitude = 8000;
@@ -28,17 +28,17 @@ struct TimedChange {
 };
 
 // Renders the changes for the given length, in pieces of a period as the
-// sound thread does.
+// sound thread does unless told otherwise.
 std::vector<std::int16_t> rendered(const std::vector<TimedChange>& changes, double seconds,
-                                   int sample_rate = SpeakerSynth::sample_rate) {
+                                   int sample_rate = SpeakerSynth::sample_rate, std::size_t piece = 240) {
     SpeakerSynth synth(static_cast<float>(amplitude), sample_rate);
     const std::int64_t units_per_second = synth.timing().units_per_second();
     for (const TimedChange& change : changes) {
         synth.change(std::llround(change.seconds * static_cast<double>(units_per_second)), change.signal);
     }
     std::vector<std::int16_t> samples(static_cast<std::size_t>(seconds * sample_rate));
-    for (std::size_t at = 0; at < samples.size(); at += 240) {
-        std::size_t count = std::min<std::size_t>(240, samples.size() - at);
+    for (std::size_t at = 0; at < samples.size(); at += piece) {
+        std::size_t count = std::min<std::size_t>(piece, samples.size() - at);
         synth.render(std::span<std::int16_t>(samples.data() + at, count));
     }
     return samples;
@@ -129,7 +129,7 @@ TEST(SpeakerSynth, NoToneAboveHearingClicksAtItsStartOrEnd) {
     // silence throughout or a tone no louder at its edges than in its
     // middle, never the clicks of a tone filtered away.
     for (int sample_rate : {48000, 44100, 8000}) {
-        const auto least = host::SampleTiming(sample_rate).least_divisor();
+        const auto least = machine::SampleTiming(sample_rate).least_divisor();
         for (std::uint32_t divisor = least - 12; divisor <= least + 12; ++divisor) {
             auto samples = rendered({{0.1, tone(divisor)}, {0.3, silent}}, 0.4, sample_rate);
             std::span<const std::int16_t> all(samples);
@@ -167,6 +167,18 @@ TEST(SpeakerSynth, RepeatingTheToneLeavesTheWaveAlone) {
     auto once = rendered({{0.1, tone(1355)}, {0.5, silent}}, 0.6);
     auto repeated = rendered({{0.1, tone(1355)}, {0.155, tone(1355)}, {0.21, tone(1355)}, {0.5, silent}}, 0.6);
     EXPECT_EQ(once, repeated);
+}
+
+TEST(SpeakerSynth, PiecesOfAnySizeGiveTheSameSound) {
+    // A tone from the first moment, a new pitch, a stop, a low tone and a
+    // high one, and silence: over several turns of the buffer the steps
+    // keep, whatever share of it each call takes.
+    const std::vector<TimedChange> changes = {{0.0, tone(1355)},     {0.03, tone(61)},  {0.05, silent},
+                                              {0.0501, tone(30000)}, {0.09, tone(100)}, {0.1, silent}};
+    auto whole = rendered(changes, 0.15, SpeakerSynth::sample_rate, 7200);
+    for (std::size_t piece : {1u, 37u, 240u, 511u, 512u, 513u, 2048u}) {
+        EXPECT_EQ(rendered(changes, 0.15, SpeakerSynth::sample_rate, piece), whole) << piece;
+    }
 }
 
 TEST(SpeakerSynth, NewPitchTakesOverAtTheNextEdgeWithoutAGap) {

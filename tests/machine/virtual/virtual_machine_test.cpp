@@ -12,7 +12,7 @@ TEST(VirtualMachine, TimeMovesOneStepPerPoll) {
     pc.ports.out(0x61, 3);
     pc.ports.in(0x61);
     EXPECT_EQ(pc.clock.now(), 120u) << "port accesses take no time";
-    EXPECT_EQ(pc.ports.writes().back(), (vm::PortWrite{120, 0x61, 3}));
+    EXPECT_EQ(pc.ports.writes().back(), (machine::PortWrite{120, 0x61, 3}));
 }
 
 TEST(VirtualMachine, KeysDueAtATickWaitForIt) {
@@ -39,7 +39,7 @@ TEST(VirtualMachine, WaitingForAKeyJumpsToItsTick) {
 }
 
 TEST(VirtualMachine, EndlessPollingRunsIntoTheTimeLimit) {
-    vm::VirtualMachine pc({.time_limit_clocks = 65536 * 10});
+    vm::VirtualMachine pc({.time_limit_clocks = std::uint64_t{65536} * 10});
     EXPECT_THROW(for (;;) pc.keyboard.key_waiting(), vm::TimeLimitReached);
 }
 
