@@ -66,7 +66,8 @@ void ReadNulLine(benchmark::State& state) {
     std::filesystem::path path = pc.drive_directory() / "NULS.TXT";
     std::size_t size = sparse ? std::size_t{4} << 30 : std::size_t{64} << 20;
     if (sparse) {
-        std::ofstream{path};
+        std::ofstream made(path);
+        made.close();
         std::filesystem::resize_file(path, size);
     } else {
         std::ofstream(path, std::ios::binary) << std::string(size, '\0');

@@ -1,6 +1,7 @@
 // pctune playing a 20-second tune on a terminal, its sound captured by
 // ALSA's file plugin over the null device: the CPU time the whole process
-// takes (user + system, its sound thread included) while the tune plays
+// takes (user + system, its sound thread included) and the wake-ups of its
+// sound thread and of all its threads while the tune plays
 // and while the speaker check waits for a key, and how late each tone
 // change lands in the captured sound against the ideal tick boundary.
 //
@@ -151,11 +152,13 @@ std::pair<double, double> thread_seconds(pid_t pid) {
     return sum;
 }
 
-// Wake-ups (context switches) of each thread but the first, summed.
-double other_threads_wakeups(pid_t pid) {
+// Wake-ups (context switches) of each thread but the first, summed; with
+// every thread, of the whole process.
+enum class Threads { others, all };
+double threads_wakeups(pid_t pid, Threads counted) {
     double sum = 0;
     for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
-        if (task.path().filename() == std::to_string(pid)) continue;
+        if (counted == Threads::others && task.path().filename() == std::to_string(pid)) continue;
         std::ifstream status(task.path() / "status");
         std::string line;
         while (std::getline(status, line)) {
@@ -221,7 +224,8 @@ void TunePlayback(benchmark::State& state) {
         }
         double play_cpu = cpu_seconds(session.pid());
         auto play_threads = thread_seconds(session.pid());
-        double play_wakeups = other_threads_wakeups(session.pid());
+        double play_wakeups = threads_wakeups(session.pid(), Threads::others);
+        double play_all_wakeups = threads_wakeups(session.pid(), Threads::all);
         auto play_from = Clock::now();
         if (!session.wait_for("Подача звука окончена.")) {
             state.SkipWithError("the tune did not end");
@@ -232,17 +236,19 @@ void TunePlayback(benchmark::State& state) {
         auto played_threads = thread_seconds(session.pid());
         double main_share = (played_threads.first - play_threads.first) / played;
         double sound_share = (played_threads.second - play_threads.second) / played;
-        double sound_wakeups = (other_threads_wakeups(session.pid()) - play_wakeups) / played;
+        double sound_wakeups = (threads_wakeups(session.pid(), Threads::others) - play_wakeups) / played;
+        double all_wakeups = (threads_wakeups(session.pid(), Threads::all) - play_all_wakeups) / played;
         session.wait_for("Путь для просмотра");
         // At the prompt, once what was playing has played out.
         session.idle(std::chrono::milliseconds(1000));
         double prompt_cpu = cpu_seconds(session.pid());
-        double prompt_wakeups = other_threads_wakeups(session.pid());
+        double prompt_wakeups = threads_wakeups(session.pid(), Threads::others);
         auto prompt_from = Clock::now();
         session.idle(std::chrono::milliseconds(3000));
         double prompt_seconds = std::chrono::duration<double>(Clock::now() - prompt_from).count();
         double prompt_share = (cpu_seconds(session.pid()) - prompt_cpu) / prompt_seconds;
-        double prompt_sound_wakeups = (other_threads_wakeups(session.pid()) - prompt_wakeups) / prompt_seconds;
+        double prompt_sound_wakeups =
+            (threads_wakeups(session.pid(), Threads::others) - prompt_wakeups) / prompt_seconds;
         session.type("\r");
         session.wait_for("Имя музыкального файла");
         session.type("\r");
@@ -257,6 +263,7 @@ void TunePlayback(benchmark::State& state) {
         state.counters["cpu_key_wait_%"] = key_share * 100;
         state.counters["cpu_prompt_%"] = prompt_share * 100;
         state.counters["sound_wakeups_playing/s"] = sound_wakeups;
+        state.counters["all_wakeups_playing/s"] = all_wakeups;
         state.counters["sound_wakeups_prompt/s"] = prompt_sound_wakeups;
         if (!captured) continue;
 

@@ -103,7 +103,7 @@ private:
     MidiEvents& events_;
     const std::array<bool, channels>& chosen_;
     const std::function<void(const PulseNote&)>& take_;
-    std::array<std::uint32_t, channels * keys> open_{};
+    std::array<std::uint32_t, std::size_t{channels} * keys> open_{};
     std::vector<std::size_t> pending_;
     std::uint32_t pending_pulse_ = 0;
 };

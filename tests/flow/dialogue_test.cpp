@@ -94,7 +94,7 @@ private:
 // The whole program on a virtual PC whose drive holds SONG.TXT, a tune of
 // one tone that plays to its end.
 struct DialoguePc {
-    explicit DialoguePc(vm::VirtualMachineOptions options = {}) : pc(std::move(options)) {
+    explicit DialoguePc(const vm::VirtualMachineOptions& options = {}) : pc(options) {
         drive.program = &program;
         write_song("var:\r\nmusic:\r\n1355\r\n");
     }

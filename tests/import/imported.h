@@ -44,14 +44,15 @@ struct Imported {
     std::vector<std::string> warnings;
 };
 
-inline Imported import_text(std::string_view name, std::string_view text, importer::ImportOptions options = {}) {
+inline Imported import_text(std::string_view name, std::string_view text, const importer::ImportOptions& options = {}) {
     Imported result;
     result.tunes = importer::import_tunes(name, text, options, result.warnings);
     return result;
 }
 
 // The one music file an input makes.
-inline std::string imported_music(std::string_view name, std::string_view text, importer::ImportOptions options = {}) {
+inline std::string imported_music(std::string_view name, std::string_view text,
+                                  const importer::ImportOptions& options = {}) {
     return import_text(name, text, options).tunes.at(0).music;
 }
 

@@ -94,7 +94,8 @@ std::optional<std::int32_t> reference_divisor(int key) {
 void expect_played_as(const std::vector<Sounded>& tones, const std::vector<importer::Note>& notes) {
     ASSERT_EQ(tones.size(), notes.size());
     for (std::size_t k = 0; k < notes.size(); ++k) {
-        const double ratio = machine::timer_clock_hz / tones[k].divisor / importer::key_frequency(notes[k].key);
+        const double ratio =
+            machine::timer_clock_hz / static_cast<double>(tones[k].divisor) / importer::key_frequency(notes[k].key);
         if (const auto reference = reference_divisor(notes[k].key)) {
             EXPECT_EQ(tones[k].divisor, *reference) << "note " << k;
             EXPECT_NEAR(ratio, 1.0, 0.009) << "note " << k;

@@ -58,13 +58,11 @@ TEST_F(TextFiles, LineEndsNulBytesAndCtrlZ) {
         {"CR CR", "a\r\rb", {"a", "", "b"}},
         {"NUL bytes", std::string("a\0b\0\r\n\0", 7), {"ab", ""}},
         {"NUL after CR", std::string("a\r\0b", 4), {"a", "b"}},
-        // Appended, not "a" + nuls(...): GCC 12 at -O3 warns falsely of an
-        // overlapping copy (-Wrestrict) there.
         {"runs of NULs across blocks",
-         std::string("a").append(nuls(1000)) + "b" + nuls(700) + "\r\n" + nuls(9) + "c",
+         std::string("a") + nuls(1000) + "b" + nuls(700) + "\r\n" + nuls(9) + "c",
          {"ab", "c"}},
-        {"LF, NULs, CR", "a\n" + nuls(600) + "\rb", {"a\n", "b"}},
-        {"NULs up to a Ctrl-Z", "ab" + nuls(700) + "\x1A" + "cd\r\n", {"ab"}},
+        {"LF, NULs, CR", std::string("a\n") + nuls(600) + "\rb", {"a\n", "b"}},
+        {"NULs up to a Ctrl-Z", std::string("ab") + nuls(700) + "\x1A" + "cd\r\n", {"ab"}},
         {"CR and LF across blocks", block_end + "\ny\r\n", {std::string(511, 'x'), "y"}},
         {"Ctrl-Z in mid-line",
          "ab\x1A"

@@ -16,9 +16,9 @@ namespace {
 
 // What is known of a hole at once: the file may be written meanwhile, so
 // it is asked about again this far on.
-constexpr std::uint64_t zeros_stretch = 16 * 1024 * 1024;
+constexpr std::uint64_t zeros_stretch = std::uint64_t{16} * 1024 * 1024;
 // NULs that were written, not a hole, are read ahead this far at a time.
-constexpr std::size_t written_stretch = 256 * 1024;
+constexpr std::size_t written_stretch = std::size_t{256} * 1024;
 
 bool all_nul(std::span<const std::uint8_t> bytes) { return leading_nuls(bytes) == bytes.size(); }
 

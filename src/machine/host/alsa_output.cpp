@@ -2,6 +2,7 @@
 
 #include <alsa/asoundlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -13,8 +14,9 @@ namespace host {
 namespace {
 
 constexpr unsigned sample_rate = machine::default_sample_rate;
-// Periods of 10 ms: the sound thread wakes once for each.
-constexpr AlsaOutput::Buffering short_buffering{60000, 10000};
+// Room for a tick's sound written ahead beside the latency's, and more;
+// periods of 10 ms: the sound thread wakes once for each it waits for.
+constexpr AlsaOutput::Buffering short_buffering{150000, 10000};
 // How long a drain may take beyond the buffer's own length.
 constexpr std::chrono::milliseconds drain_slack{200};
 
@@ -117,6 +119,7 @@ std::optional<SoundOutput::Fill> AlsaOutput::fill() {
         return fill;
     }
     fill.at = std::chrono::steady_clock::now();
+    fill.running = true;
     // Holding nothing, it has run dry, or it takes all at once and tells
     // nothing (the null device).
     fill.playing = delay > 0;
@@ -135,5 +138,22 @@ void AlsaOutput::drain() {
 }
 
 void AlsaOutput::drop() { snd_pcm_drop(pcm_); }
+
+bool AlsaOutput::takes_back() const {
+    // A plugin of another program's (a sound server's) has passed on what
+    // it was given already.
+    // (A file plugin keeps what it was given, too.)
+    snd_pcm_type_t type = snd_pcm_type(pcm_);
+    return type != SND_PCM_TYPE_IOPLUG && type != SND_PCM_TYPE_EXTPLUG && type != SND_PCM_TYPE_FILE;
+}
+
+int AlsaOutput::take_back(int frames) {
+    if (!takes_back() || frames <= 0) return 0;
+    snd_pcm_sframes_t can = snd_pcm_rewindable(pcm_);
+    if (can <= 0) return 0;
+    snd_pcm_sframes_t took =
+        snd_pcm_rewind(pcm_, static_cast<snd_pcm_uframes_t>(std::min<snd_pcm_sframes_t>(can, frames)));
+    return took > 0 ? static_cast<int>(took) : 0;
+}
 
 }  // namespace host

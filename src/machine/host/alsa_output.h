@@ -11,7 +11,7 @@ typedef struct _snd_pcm snd_pcm_t;
 namespace host {
 
 // An ALSA playback device set up for the speaker's samples: a buffer of
-// about 60 ms in periods of 10 ms unless asked otherwise, playing from the
+// about 150 ms in periods of 10 ms unless asked otherwise, playing from the
 // first period on.
 class AlsaOutput final : public SoundOutput {
 public:
@@ -35,6 +35,8 @@ public:
     void drain() override;
     void rest() override;
     std::optional<Fill> fill() override;
+    bool takes_back() const override;
+    int take_back(int frames) override;
 
     // Stops at once, dropping what the device still holds.
     void drop();

@@ -16,6 +16,9 @@ public:
         bool playing = false;  // false: stopped, never started or run dry
         int delay_frames = 0;  // written and not yet heard
         std::chrono::steady_clock::time_point at;
+        // Started and not stopped, though it may hold nothing: run dry, or
+        // taking all at once (the null device). It takes samples at once.
+        bool running = false;
     };
 
     virtual ~SoundOutput() = default;
@@ -35,6 +38,11 @@ public:
     // Nothing when the device cannot say (it takes samples as fast as they
     // come, say).
     virtual std::optional<Fill> fill() { return std::nullopt; }
+    // Whether take_back() can take back what was written and not played.
+    virtual bool takes_back() const { return false; }
+    // Takes back up to frames of the last written and not yet played, as
+    // if never written; how many it took.
+    virtual int take_back(int) { return 0; }
 };
 
 }  // namespace host

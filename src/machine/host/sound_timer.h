@@ -20,22 +20,35 @@ public:
     virtual void sleep_until(std::unique_lock<std::mutex>& lock, Clock::time_point moment) = 0;
     // Ends any sleep; with the sleeper's mutex held.
     virtual void wake() = 0;
+    // A sleep under way ends at moment instead, later than it would have,
+    // without waking the sleeper before; with the sleeper's mutex held.
+    // (Where that cannot be done, the sleeper wakes at the earlier moment
+    // and sleeps again.)
+    virtual void postpone(Clock::time_point) {}
 };
 
-// The steady clock.
+// The steady clock. Asleep on a timer that another thread can set later
+// without waking it.
 class SteadyTimer final : public SoundTimer {
 public:
+    SteadyTimer();
+    ~SteadyTimer() override;
+    SteadyTimer(const SteadyTimer&) = delete;
+    SteadyTimer& operator=(const SteadyTimer&) = delete;
+
     Clock::time_point now() override { return Clock::now(); }
-    void sleep_until(std::unique_lock<std::mutex>& lock, Clock::time_point moment) override {
-        if (moment == Clock::time_point::max()) {
-            woken_.wait(lock);
-        } else {
-            woken_.wait_until(lock, moment);
-        }
-    }
-    void wake() override { woken_.notify_all(); }
+    void sleep_until(std::unique_lock<std::mutex>& lock, Clock::time_point moment) override;
+    void wake() override;
+    void postpone(Clock::time_point moment) override;
 
 private:
+    // A timer of the steady clock and a wake-up; without them (out of
+    // descriptors), a condition variable.
+    bool arm(Clock::time_point moment);
+
+    int timer_fd_ = -1;
+    int wake_fd_ = -1;
+    bool asleep_ = false;
     std::condition_variable woken_;
 };
 

@@ -10,6 +10,7 @@
 
 #include "machine/host/left_behind.h"
 #include "machine/host/signals_blocked.h"
+#include "machine/host/sound_timeline.h"
 #include "machine/speaker/speaker_synth.h"
 
 namespace host {
@@ -18,7 +19,6 @@ using machine::SpeakerSynth;
 
 namespace {
 
-constexpr std::int64_t nanoseconds_per_second = 1000000000;
 constexpr std::int64_t units_per_sample = SpeakerSynth::units_per_sample;
 // However large a buffer the device grants, the sound keeps no more than
 // this behind the program.
@@ -27,27 +27,13 @@ constexpr int longest_latency_frames = SpeakerSynth::sample_rate / 20;
 // the steps' and the DC remover's tails die out first.
 constexpr std::int64_t quiet_before_rest_samples = SpeakerSynth::sample_rate / 4;
 
-// Following the device's clock: a second-order loop on the difference
-// between the sample the device plays and the one the timeline says it
-// should, in seconds. It settles in a few seconds, gently enough that a
-// device reporting its fill coarsely only wobbles the timeline by parts
-// per thousand of that coarseness.
-constexpr double steer_proportional = 2.0;  // per second
-constexpr double steer_integral = 1.0;      // per second squared
-// Far beyond any crystal: a device reporting more is not believed.
-constexpr double largest_drift = 0.005;
-constexpr double largest_steer = 0.01;
-// Measurements further apart than this add to the rate no more than this
-// would: after a rest, say.
-constexpr double longest_measure_gap_seconds = 0.1;
-// Held back from a moment promised free of changes: the timeline may be
-// steered between the thread's look at it and a change made at that
-// moment, which must still find its samples open.
-constexpr std::int64_t promise_margin_samples = SpeakerSynth::sample_rate / 1000;
-
 std::int64_t floor_divide(std::int64_t value, std::int64_t by) {
     std::int64_t quotient = value / by;
     return value % by < 0 ? quotient - 1 : quotient;
+}
+
+int latency_for(int period_frames, int buffer_frames) {
+    return std::clamp(buffer_frames - period_frames, period_frames, std::max(longest_latency_frames, period_frames));
 }
 
 }  // namespace
@@ -62,17 +48,15 @@ public:
           start_(start),
           period_frames_(output_->period_frames()),
           buffer_frames_(output_->buffer_frames()),
-          latency_frames_(std::clamp(buffer_frames_ - period_frames_, period_frames_,
-                                     std::max(longest_latency_frames, period_frames_))),
-          latency_(std::chrono::nanoseconds(static_cast<std::int64_t>(latency_frames_) * nanoseconds_per_second /
-                                            SpeakerSynth::sample_rate)),
-          grace_frames_(std::max(latency_frames_ - 3 * period_frames_, 0)),
-          grace_(std::chrono::nanoseconds(static_cast<std::int64_t>(grace_frames_) * nanoseconds_per_second /
-                                          SpeakerSynth::sample_rate)),
-          anchor_time_(start),
-          anchor_units_(latency_frames_ * units_per_sample) {}
+          writes_ahead_(output_->takes_back()),
+          // How late a change may come after the moment that caused it:
+          // the thread takes as final only what lies this far before now.
+          // The rest of the latency is the thread's own room to wake late.
+          timeline_(start, latency_for(period_frames_, buffer_frames_),
+                    std::max(latency_for(period_frames_, buffer_frames_) - 3 * period_frames_, 0)),
+          samples_(static_cast<std::size_t>(buffer_frames_)) {}
 
-    int latency_frames() const { return latency_frames_; }
+    int latency_frames() const { return timeline_.latency_frames(); }
     void change(machine::SpeakerSignal signal, std::optional<Clock::time_point> moment);
     void no_change_before(Clock::time_point moment);
     void settle();
@@ -87,34 +71,63 @@ private:
         std::int64_t at_units;
         machine::SpeakerSignal signal;
     };
+    // What one round of rendering does, on the thread or on the program's
+    // own at a tick.
+    struct Round {
+        bool last = false;              // closing: through the end, then stop
+        std::int64_t first_sample = 0;  // the device starts again from nothing with it (0: goes on)
+        std::int64_t now_units = 0;
+        std::int64_t final_units = 0;           // what no change can reach any more
+        std::int64_t through_units = 0;         // what is written: that, or on to a promise
+        std::int64_t take_back_to = INT64_MAX;  // a change came for samples written ahead
+        std::optional<SoundOutput::Fill> fill;
+        std::int64_t room = INT64_MAX;  // what the device takes without waiting
+        bool by_program = false;        // on the program's thread: never more than the room
+        bool any_change = false;
+        bool rest = false;  // the stream rests after this round
+    };
+    struct Ready {
+        std::int64_t final_samples;    // to be written, and no change can reach them
+        std::int64_t through_samples;  // to be written in all, the rest to be taken back if need be
+    };
 
-    // The timeline: where a moment lands in the sound, a fixed latency
-    // after the sample the device plays at that moment. Only the thread
-    // moves it, under the mutex, and never by a jump.
-    std::int64_t units_at(Clock::time_point moment) const;
-    // What no change can reach any more, with now at now_units: what lies
-    // the grace before now, and what the program promised to leave alone.
-    std::int64_t final_units(std::int64_t now_units) const;
-    Clock::time_point moment_of(std::int64_t sample) const;
-    // Turns the timeline's rate toward the device's clock, from what the
-    // device held at a moment when position samples had been written.
-    void steer(const SoundOutput::Fill& fill, std::int64_t position);
+    // One round: the device asked, the changes taken, rendered and written;
+    // with render_mutex_ held and the lock not.
+    void run_round(Round& round, std::unique_lock<std::mutex>& lock);
+    // The round's steps. With the lock held: the changes made so far, and
+    // the timeline moved to a device that starts again.
+    void take_changes(Round& round);
+    // Without it: what was written ahead taken back where a change needs
+    // it, the synthesis given the changes, moved on past what is too late
+    // to play; how many samples are ready.
+    Ready catch_up(const Round& round);
+    // The ready samples written, and whether the stream may rest.
+    void render(Ready ready, Round& round);
+    // With the lock held again: what the device said steers the timeline.
+    void settle_round(const Round& round, std::int64_t was_written);
+    // The moment to wake for: when the device holds as little as it would
+    // a period after writing with the grace held back; when that was all
+    // that was final, a period later, when the program promised more,
+    // later.
+    Clock::time_point next_wake() const;
+    void write_samples(std::int64_t count);
 
     std::unique_ptr<SoundOutput> output_;
     std::shared_ptr<SoundTimer> timer_;
     Clock::time_point start_;
     int period_frames_;
     int buffer_frames_;
-    int latency_frames_;
-    std::chrono::nanoseconds latency_;
-    // How late a change may come after the moment that caused it: the
-    // thread takes as final only what lies this far before now. The rest
-    // of the latency is the thread's own room to wake late.
-    int grace_frames_;
-    std::chrono::nanoseconds grace_;
+    // The sound may be written ahead to what the program promised, since
+    // what a change then reaches can be taken back.
+    bool writes_ahead_;
 
+    // Held by whoever renders (the thread, or the program at a tick), before
+    // the mutex.
+    std::mutex render_mutex_;
     std::mutex mutex_;
     std::condition_variable written_;  // settle, close: samples written, the thread done
+    // Only a round moves it, under the mutex.
+    SoundTimeline timeline_;
     std::vector<Change> pending_;
     bool closing_ = false;
     std::int64_t close_at_units_ = 0;
@@ -122,86 +135,67 @@ private:
     bool finished_ = false;
     bool given_up_ = false;                   // nobody waits any more: nothing more to write or drain
     bool resting_ = true;                     // the stream stopped, the speaker silent
-    std::int64_t earliest_change_units_ = 0;  // what the thread took as final, or the last change
+    std::int64_t earliest_change_units_ = 0;  // what was taken as final, or the last change
     std::optional<Clock::time_point> change_free_until_;
+    bool taking_back_ = false;  // a change came for what was written ahead: the thread wakes for it
+    Clock::time_point wake_at_ = Clock::time_point::max();
 
-    Clock::time_point anchor_time_;
-    std::int64_t anchor_units_;
-    double drift_ = 0.0;      // the timeline's rate less 1, as steered now
-    double frequency_ = 0.0;  // the device's clock against ours, less 1, as learnt
-    std::optional<Clock::time_point> last_measured_;
+    // The renderer's own, under render_mutex_.
+    SpeakerSynth synth_;
+    // The synthesis where what was written ahead began, given every change
+    // since: from it the samples up to a change are made again.
+    std::optional<SpeakerSynth> ahead_from_;
+    std::vector<std::int16_t> samples_;
+    std::vector<Change> taken_;
+    machine::SpeakerSignal heard_{};
+    std::int64_t quiet_from_sample_ = 0;  // the speaker silent since
+    bool started_before_ = false;
 };
-
-std::int64_t SpeakerSound::Render::units_at(Clock::time_point moment) const {
-    std::int64_t nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(moment - anchor_time_).count();
-    std::int64_t seconds = floor_divide(nanoseconds, nanoseconds_per_second);
-    std::int64_t rest = nanoseconds - seconds * nanoseconds_per_second;
-    std::int64_t elapsed =
-        seconds * SpeakerSynth::units_per_second + rest * SpeakerSynth::units_per_second / nanoseconds_per_second;
-    return anchor_units_ + elapsed + std::llround(static_cast<double>(elapsed) * drift_);
-}
-
-SpeakerSound::Clock::time_point SpeakerSound::Render::moment_of(std::int64_t sample) const {
-    auto elapsed = static_cast<std::int64_t>(
-        std::ceil(static_cast<double>(sample * units_per_sample - anchor_units_) / (1.0 + drift_)));
-    // In whole seconds first: in nanoseconds at once, the product would
-    // overflow after two days.
-    std::int64_t seconds = floor_divide(elapsed, SpeakerSynth::units_per_second);
-    std::int64_t rest = elapsed - seconds * SpeakerSynth::units_per_second;
-    std::int64_t nanoseconds =
-        seconds * nanoseconds_per_second +
-        (rest * nanoseconds_per_second + SpeakerSynth::units_per_second - 1) / SpeakerSynth::units_per_second;
-    return anchor_time_ + std::chrono::nanoseconds(nanoseconds);
-}
-
-void SpeakerSound::Render::steer(const SoundOutput::Fill& fill, std::int64_t position) {
-    double playing = static_cast<double>(position - fill.delay_frames);
-    double due = static_cast<double>(units_at(fill.at)) / units_per_sample - latency_frames_;
-    double ahead_seconds = (playing - due) / SpeakerSynth::sample_rate;
-    // More than the whole latency off is no clock's doing: a device that
-    // misreports, or one that ran dry and is being refilled.
-    if (std::abs(ahead_seconds) > std::chrono::duration<double>(latency_).count()) return;
-    if (last_measured_) {
-        double gap_seconds =
-            std::min(std::chrono::duration<double>(fill.at - *last_measured_).count(), longest_measure_gap_seconds);
-        frequency_ = std::clamp(frequency_ + steer_integral * ahead_seconds * std::max(gap_seconds, 0.0),
-                                -largest_drift, largest_drift);
-    }
-    last_measured_ = fill.at;
-    Clock::time_point now = timer_->now();
-    anchor_units_ = units_at(now);
-    anchor_time_ = now;
-    drift_ = std::clamp(frequency_ + steer_proportional * ahead_seconds, -largest_steer, largest_steer);
-}
 
 void SpeakerSound::Render::change(machine::SpeakerSignal signal, std::optional<Clock::time_point> moment) {
     std::lock_guard lock(mutex_);
     if (closing_) return;
     // The clock is read under the lock the thread reads it under: no change
-    // can land before what the thread already took as final.
-    Clock::time_point now = timer_->now();
-    Clock::time_point at = moment && *moment <= now && now - *moment <= grace_ ? *moment : now;
-    earliest_change_units_ = std::max(units_at(at), earliest_change_units_);
+    // can land before what was already taken as final.
+    earliest_change_units_ = std::max(timeline_.landing_units(moment, timer_->now()), earliest_change_units_);
     pending_.push_back({earliest_change_units_, signal});
-    if (resting_) timer_->wake();
+    bool written_ahead = floor_divide(earliest_change_units_, units_per_sample) - SpeakerSynth::lookahead_samples <
+                         written_through_samples_;
+    if (written_ahead && !resting_) taking_back_ = true;
+    if (resting_ || written_ahead) timer_->wake();
 }
 
 void SpeakerSound::Render::no_change_before(Clock::time_point moment) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (!change_free_until_ || moment > *change_free_until_) change_free_until_ = moment;
-}
-
-std::int64_t SpeakerSound::Render::final_units(std::int64_t now_units) const {
-    std::int64_t graced = now_units - grace_frames_ * units_per_sample;
-    if (!change_free_until_) return graced;
-    std::int64_t promised = units_at(*change_free_until_) - promise_margin_samples * units_per_sample;
-    return std::max(graced, std::min(now_units, promised));
+    if (!writes_ahead_ || resting_ || closing_ || taking_back_) return;
+    // Everything of the tick is known: its sound is written now, on the
+    // program's own wake-up, and the thread sleeps on. Unless the thread
+    // is at it already, or the device is not plainly playing: starting
+    // it, or recovering it, may wait, which the program must not.
+    lock.unlock();
+    std::unique_lock render_lock(render_mutex_, std::try_to_lock);
+    if (!render_lock) return;
+    Round round;
+    round.by_program = true;
+    round.fill = output_->fill();
+    if (round.fill && !round.fill->playing && !round.fill->running) return;
+    if (round.fill) round.room = buffer_frames_ - round.fill->delay_frames;
+    lock.lock();
+    if (resting_ || closing_ || taking_back_) return;
+    take_changes(round);
+    lock.unlock();
+    run_round(round, lock);
+    if (!round.rest && !round.last) {
+        wake_at_ = next_wake();
+        timer_->postpone(wake_at_);
+    }
 }
 
 void SpeakerSound::Render::settle() {
     std::unique_lock lock(mutex_);
     // A period on, so that the last step has come to rest.
-    std::int64_t through = floor_divide(units_at(timer_->now()), units_per_sample) + period_frames_;
+    std::int64_t through = floor_divide(timeline_.units_at(timer_->now()), units_per_sample) + period_frames_;
     auto bound = std::chrono::microseconds(static_cast<std::int64_t>(buffer_frames_ + period_frames_) * 1000000 /
                                            SpeakerSynth::sample_rate);
     written_.wait_for(lock, bound, [&] {
@@ -215,7 +209,7 @@ void SpeakerSound::Render::begin_close() {
     closing_ = true;
     // Two periods after the last change, so that the sound ends at rest.
     close_at_units_ =
-        units_at(timer_->now()) + (SpeakerSynth::lookahead_samples + 2 * period_frames_) * units_per_sample;
+        timeline_.units_at(timer_->now()) + (SpeakerSynth::lookahead_samples + 2 * period_frames_) * units_per_sample;
     timer_->wake();
 }
 
@@ -226,94 +220,173 @@ bool SpeakerSound::Render::wait_until_finished(Clock::time_point deadline) {
     return false;
 }
 
+void SpeakerSound::Render::take_changes(Round& round) {
+    round.last = closing_;
+    Clock::time_point now = timer_->now();
+    bool starting = resting_;
+    // Started again, or run dry: the device gets the latency's worth at
+    // once, so that what comes next lands as it would have. What is left
+    // out meanwhile was silence or too late already. A device that still
+    // plays what it rested on goes on from there; one that takes all at
+    // once and tells nothing is only started again after a rest, and
+    // plays from sample 0, the sound's start, at first.
+    bool from_nothing = (started_before_ || round.fill) && !(round.fill && round.fill->playing);
+    if (from_nothing && (starting || round.fill)) {
+        std::int64_t due = floor_divide(timeline_.units_at(now), units_per_sample) - timeline_.latency_frames();
+        round.first_sample = std::max(due, synth_.position());
+        if (starting) {
+            // The timeline where it was, to the sample the device starts
+            // with: what was held before and after the start is as long as
+            // held. (A device that ran dry while playing is filled up
+            // instead, and steered back.)
+            std::int64_t moved = timeline_.restart(round.first_sample, now);
+            for (Change& made : pending_) made.at_units += moved;
+            earliest_change_units_ += moved;
+            close_at_units_ += moved;
+        }
+    }
+    started_before_ = true;
+    round.now_units = timeline_.units_at(now);
+    round.final_units = round.last ? close_at_units_ : timeline_.final_units(now, change_free_until_);
+    round.through_units = round.final_units;
+    if (writes_ahead_ && !round.last && change_free_until_ && *change_free_until_ > now)
+        round.through_units = std::max(round.final_units, timeline_.promised_units(*change_free_until_));
+    earliest_change_units_ = std::max(earliest_change_units_, round.final_units);
+    for (const Change& made : pending_) {
+        round.take_back_to = std::min(round.take_back_to,
+                                      floor_divide(made.at_units, units_per_sample) - SpeakerSynth::lookahead_samples);
+    }
+    taking_back_ = false;
+    resting_ = false;
+    taken_.swap(pending_);
+}
+
+SpeakerSound::Render::Ready SpeakerSound::Render::catch_up(const Round& round) {
+    if (round.first_sample > synth_.position()) {
+        synth_.skip(round.first_sample - synth_.position());
+        ahead_from_.reset();
+    }
+    if (ahead_from_ && round.take_back_to < synth_.position()) {
+        // What the change reaches is taken back and made again from where
+        // the writing ahead began, through what the device keeps.
+        std::int64_t wanted = synth_.position() - std::max(round.take_back_to, ahead_from_->position());
+        int took = output_->take_back(static_cast<int>(std::min<std::int64_t>(wanted, buffer_frames_)));
+        if (took > 0) {
+            std::int64_t keep = synth_.position() - took;
+            synth_ = *ahead_from_;
+            while (synth_.position() < keep) {
+                auto count = static_cast<std::size_t>(std::min<std::int64_t>(keep - synth_.position(), buffer_frames_));
+                synth_.render(std::span<std::int16_t>(samples_.data(), count));
+            }
+        }
+    }
+    for (const Change& taken_change : taken_) {
+        synth_.change(taken_change.at_units, taken_change.signal);
+        if (ahead_from_) ahead_from_->change(taken_change.at_units, taken_change.signal);
+        heard_ = taken_change.signal;
+        quiet_from_sample_ = floor_divide(taken_change.at_units, units_per_sample) + SpeakerSynth::lookahead_samples;
+    }
+    Ready ready{
+        floor_divide(round.final_units, units_per_sample) - SpeakerSynth::lookahead_samples - synth_.position(),
+        floor_divide(round.through_units, units_per_sample) - SpeakerSynth::lookahead_samples - synth_.position()};
+    std::int64_t behind =
+        floor_divide(round.now_units, units_per_sample) - SpeakerSynth::lookahead_samples - synth_.position();
+    if (behind > buffer_frames_) {
+        // Fallen behind (stopped, starved, a device slower than the clock):
+        // leave out what is too late instead of playing it late, on the way
+        // out as well. What follows still ends at rest when closing.
+        std::int64_t left_out = behind - timeline_.latency_frames();
+        synth_.skip(left_out);
+        ahead_from_.reset();
+        ready.final_samples = std::max<std::int64_t>(ready.final_samples - left_out, timeline_.latency_frames());
+        ready.through_samples = std::max(ready.through_samples - left_out, ready.final_samples);
+    }
+    if (round.by_program) ready.final_samples = std::min(ready.final_samples, round.room);
+    ready.through_samples = std::min(ready.through_samples, std::max(round.room, ready.final_samples));
+    return ready;
+}
+
+void SpeakerSound::Render::write_samples(std::int64_t count) {
+    while (count > 0) {
+        auto part_count = static_cast<std::size_t>(std::min<std::int64_t>(count, buffer_frames_));
+        std::span<std::int16_t> part(samples_.data(), part_count);
+        synth_.render(part);
+        output_->write(part);
+        count -= static_cast<std::int64_t>(part_count);
+    }
+}
+
+void SpeakerSound::Render::render(Ready ready, Round& round) {
+    round.any_change = !taken_.empty();
+    taken_.clear();
+    write_samples(std::min(ready.final_samples, ready.through_samples));
+    if (ready.through_samples > std::max<std::int64_t>(ready.final_samples, 0)) {
+        // Ahead of what is final: from here it may be taken back.
+        if (ready.final_samples >= 0 || !ahead_from_) ahead_from_ = synth_;
+        write_samples(ready.through_samples - std::max<std::int64_t>(ready.final_samples, 0));
+    } else if (ready.final_samples >= 0) {
+        ahead_from_.reset();
+    }
+    // Long silent, nothing to come: the stream stops once played out.
+    round.rest = !round.last && !round.any_change && !heard_.sounding &&
+                 synth_.position() >= quiet_from_sample_ + quiet_before_rest_samples;
+    if (round.rest) output_->rest();
+}
+
+void SpeakerSound::Render::settle_round(const Round& round, std::int64_t was_written) {
+    if (round.fill && round.fill->playing) timeline_.steer(*round.fill, was_written, timer_->now());
+    written_through_samples_ = synth_.position();
+    written_.notify_all();
+    if (round.rest && pending_.empty()) {
+        resting_ = true;
+        ahead_from_.reset();
+        timeline_.forget_measurement();
+    }
+}
+
+void SpeakerSound::Render::run_round(Round& round, std::unique_lock<std::mutex>& lock) {
+    Ready ready = catch_up(round);
+    std::int64_t was_written = written_through_samples_;
+    render(ready, round);
+    lock.lock();
+    settle_round(round, was_written);
+}
+
+SpeakerSound::Clock::time_point SpeakerSound::Render::next_wake() const {
+    return timeline_.moment_of(synth_.position() + SpeakerSynth::lookahead_samples + timeline_.grace_frames() +
+                               period_frames_);
+}
+
 void SpeakerSound::Render::run() {
-    SpeakerSynth synth;
-    std::vector<std::int16_t> samples(static_cast<std::size_t>(buffer_frames_));
-    std::vector<Change> taken;
-    machine::SpeakerSignal heard{};
-    std::int64_t quiet_from_sample = 0;  // the speaker silent since
-    bool started_before = false;
     std::unique_lock lock(mutex_);
     while (!closing_ && timer_->now() < start_) timer_->sleep_until(lock, start_);
     for (;;) {
-        bool last = closing_;
         if (resting_ && pending_.empty()) {
-            if (last) break;
+            if (closing_) break;
             timer_->sleep_until(lock, Clock::time_point::max());
             continue;
         }
-        std::int64_t now_units = units_at(timer_->now());
-        std::int64_t final_through_units = last ? close_at_units_ : final_units(now_units);
-        earliest_change_units_ = std::max(earliest_change_units_, final_through_units);
-        bool starting = resting_;
-        resting_ = false;
-        taken.swap(pending_);
+        Round round;
+        // The device is asked before the changes are taken, so that a
+        // device starting again from nothing moves them with the timeline.
         lock.unlock();
-
-        std::optional<SoundOutput::Fill> fill = starting ? std::nullopt : output_->fill();
-        if ((starting && started_before) || (fill && !fill->playing)) {
-            // Started again, or run dry: the device gets the latency's worth
-            // at once, so that what comes next lands as it would have. What
-            // is left out meanwhile was silence or too late already. (The
-            // first start plays from sample 0, the sound's start.)
-            std::int64_t from = floor_divide(now_units, units_per_sample) - latency_frames_;
-            if (from > synth.position()) synth.skip(from - synth.position());
-        }
-        started_before = true;
-        for (const Change& taken_change : taken) {
-            synth.change(taken_change.at_units, taken_change.signal);
-            heard = taken_change.signal;
-            quiet_from_sample = floor_divide(taken_change.at_units, units_per_sample) + SpeakerSynth::lookahead_samples;
-        }
-        bool any_change = !taken.empty();
-        taken.clear();
-        std::int64_t ready =
-            floor_divide(final_through_units, units_per_sample) - SpeakerSynth::lookahead_samples - synth.position();
-        std::int64_t behind =
-            floor_divide(now_units, units_per_sample) - SpeakerSynth::lookahead_samples - synth.position();
-        if (behind > buffer_frames_) {
-            // Fallen behind (stopped, starved, a device slower than the
-            // clock): leave out what is too late instead of playing it
-            // late, on the way out as well. What follows still ends at
-            // rest when closing.
-            std::int64_t left_out = behind - latency_frames_;
-            synth.skip(left_out);
-            ready = std::max<std::int64_t>(ready - left_out, latency_frames_);
-        }
-        while (ready > 0) {
-            auto count = static_cast<std::size_t>(std::min<std::int64_t>(ready, buffer_frames_));
-            std::span<std::int16_t> part(samples.data(), count);
-            synth.render(part);
-            output_->write(part);
-            ready -= static_cast<std::int64_t>(count);
-        }
-        // Long silent, nothing to come: the stream stops once played out.
-        bool rest = !last && !any_change && !heard.sounding &&
-                    synth.position() >= quiet_from_sample + quiet_before_rest_samples;
-        if (rest) output_->rest();
-        std::int64_t was_written = written_through_samples_;
-
+        std::unique_lock render_lock(render_mutex_);
+        round.fill = output_->fill();
+        if (round.fill && round.fill->playing) round.room = buffer_frames_ - round.fill->delay_frames;
         lock.lock();
-        if (fill && fill->playing) steer(*fill, was_written);
-        written_through_samples_ = synth.position();
-        written_.notify_all();
+        take_changes(round);
+        lock.unlock();
+        run_round(round, lock);
+        // The program may write the next round itself, and move the wake
+        // later meanwhile.
+        wake_at_ = next_wake();
+        render_lock.unlock();
         // Back from an output that held us past every wait: it is not
         // asked for anything more.
         if (given_up_) return;
-        if (last) break;
-        if (rest) {
-            if (pending_.empty()) {
-                resting_ = true;
-                last_measured_.reset();
-            }
-            continue;
-        }
-        // Asleep until the device holds as little as it would a period
-        // after writing with the grace held back: when that was all that
-        // was final, a period later; when the program promised more, later.
-        Clock::time_point next =
-            moment_of(synth.position() + SpeakerSynth::lookahead_samples + grace_frames_ + period_frames_);
-        while (!closing_ && timer_->now() < next) timer_->sleep_until(lock, next);
+        if (round.last) break;
+        if (round.rest) continue;
+        while (!closing_ && !taking_back_ && timer_->now() < wake_at_) timer_->sleep_until(lock, wake_at_);
     }
     lock.unlock();
     output_->drain();

@@ -15,7 +15,9 @@ namespace host {
 // tone lasts exactly as long as it was held. A thread of its own renders
 // the samples as they become final and writes them to the output, paced
 // by the device's own clock where it tells how much it holds, and rests
-// while the speaker is silent.
+// while the speaker is silent. Where the output can take back what it
+// holds, the program writes each tick's sound itself when it has acted on
+// the tick, and the thread sleeps on.
 class SpeakerSound {
 public:
     using Clock = std::chrono::steady_clock;
@@ -42,7 +44,10 @@ public:
     void change(machine::SpeakerSignal signal, Clock::time_point moment);
     // No change to come will be caused by a moment before this one: the
     // sound up to it (but not past now) is final, and the thread need not
-    // hold it back for a change that is late.
+    // hold it back for a change that is late. Where the output takes back
+    // what a change made meanwhile reaches, the sound through that moment
+    // is written at once, on the caller's thread, unless that could wait
+    // (the device not playing, or the thread at it).
     void no_change_before(Clock::time_point moment);
     // Returns once the changes so far have reached the output (or after a
     // bounded wait): before the process stops, say.

@@ -44,7 +44,7 @@ protected:
     }
 };
 
-constexpr std::size_t mib = 1024 * 1024;
+constexpr std::size_t mib = std::size_t{1024} * 1024;
 
 // Read through the drive, 512 bytes a call as a channel reads, every file
 // is what it holds: its holes as NULs, the data before and after them, and

@@ -37,9 +37,9 @@ struct CapturingAlsa : ::testing::Test {
 TEST_F(CapturingAlsa, PlaysTheSamplesAsWritten) {
     auto output = host::AlsaOutput::open("default");
     ASSERT_NE(output, nullptr);
-    // 10 ms periods in a 60 ms buffer, as asked.
+    // 10 ms periods in a 150 ms buffer, as asked.
     EXPECT_EQ(output->period_frames(), 480);
-    EXPECT_EQ(output->buffer_frames(), 2880);
+    EXPECT_EQ(output->buffer_frames(), 7200);
     std::vector<std::int16_t> samples(10000);
     std::iota(samples.begin(), samples.end(), std::int16_t{-5000});
     output->write(std::span(samples).first(100));  // less than a period: not started yet

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -16,12 +17,16 @@ struct DeviceRecord {
     struct Edge {
         bool starts;   // a tone starts (else ends)
         double heard;  // seconds from the device's start of time
+        // When the wave crossed half its swing, interpolated between the
+        // samples: a tone's length to a fraction of a sample.
+        double at_half = 0;
     };
     std::vector<Edge> edges;
     int underruns = 0;     // ran dry while not resting
     int overflows = 0;     // given more than its buffer holds
     int loud_dropped = 0;  // sound dropped when starting again
     int rests = 0;
+    int taken_back = 0;  // samples
 };
 
 // A sound card whose crystal runs ppm off the test's clock: it plays
@@ -50,20 +55,34 @@ public:
                 if (std::abs(queue_[i]) > 200) ++record_->loud_dropped;
             }
             queue_.clear();
+            heard_.clear();
             queue_start_ = 0;
+            found_ = 0;
             played_ = 0;
             playing_ = true;
             resting_ = false;
         }
         for (std::int16_t sample : samples) {
             // The device plays it when all before it has played.
-            double heard = now + (static_cast<double>(queue_.size() - queue_start_) - played_) / rate_;
-            find_edges(sample, heard);
+            heard_.push_back(now + (static_cast<double>(queue_.size() - queue_start_) - played_) / rate_);
             queue_.push_back(sample);
         }
         if (static_cast<double>(queue_.size() - queue_start_) - played_ > buffer_frames_) ++record_->overflows;
     }
     void drain() override {}
+    bool takes_back() const override { return takes_back_; }
+    int take_back(int frames) override {
+        update();
+        if (!takes_back_ || !playing_) return 0;
+        std::size_t kept = queue_start_ + static_cast<std::size_t>(std::ceil(played_));
+        std::size_t took = std::min(queue_.size() - std::min(kept, queue_.size()), static_cast<std::size_t>(frames));
+        queue_.resize(queue_.size() - took);
+        heard_.resize(queue_.size());
+        record_->taken_back += static_cast<int>(took);
+        return static_cast<int>(took);
+    }
+    // Whether it takes back what it holds and has not played, as a card does.
+    void take_back_when_asked() { takes_back_ = true; }
     void rest() override {
         update();
         resting_ = true;
@@ -75,6 +94,7 @@ public:
         update();
         double held = static_cast<double>(queue_.size() - queue_start_) - played_;
         fill.playing = playing_ && held >= 1;
+        fill.running = playing_;
         fill.delay_frames = static_cast<int>(std::ceil(held));
         return fill;
     }
@@ -91,12 +111,17 @@ private:
                 playing_ = false;
                 played_ = held;
             }
-            // Forget what has played, now and then.
             auto whole = static_cast<std::size_t>(played_);
             queue_start_ += whole;
             played_ -= static_cast<double>(whole);
+            // What has played is heard: edges only in that, whatever was
+            // taken back.
+            for (; found_ < queue_start_; ++found_) find_edges(queue_[found_], heard_[found_]);
+            // Forget what has played, now and then.
             if (queue_start_ > 1 << 16) {
                 queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(queue_start_));
+                heard_.erase(heard_.begin(), heard_.begin() + static_cast<std::ptrdiff_t>(queue_start_));
+                found_ -= queue_start_;
                 queue_start_ = 0;
             }
         }
@@ -106,18 +131,28 @@ private:
     void find_edges(std::int16_t sample, double heard) {
         // Half the swing of the speaker's samples; a quiet stretch this
         // long is no zero crossing but a pause.
-        constexpr int half = 4000;
+        constexpr double half = 4000;
         constexpr int pause = 48;
-        bool loud = std::abs(sample) >= half;
+        double level = std::abs(static_cast<double>(sample));
+        bool loud = level >= half;
+        auto crossing = [&] {
+            double part = level == last_level_ ? 0.0 : (half - last_level_) / (level - last_level_);
+            return last_heard_ + part * (heard - last_heard_);
+        };
         if (loud) {
-            if (!in_tone_) record_->edges.push_back({true, heard});
+            if (!in_tone_) record_->edges.push_back({true, heard, crossing()});
             in_tone_ = true;
             quiet_ = 0;
             last_loud_heard_ = heard;
-        } else if (in_tone_ && ++quiet_ > pause) {
-            record_->edges.push_back({false, last_loud_heard_ + 1 / rate_});
-            in_tone_ = false;
+        } else if (in_tone_) {
+            if (quiet_ == 0) leaving_at_ = crossing();
+            if (++quiet_ > pause) {
+                record_->edges.push_back({false, last_loud_heard_ + 1 / rate_, leaving_at_});
+                in_tone_ = false;
+            }
         }
+        last_level_ = level;
+        last_heard_ = heard;
     }
 
     std::shared_ptr<DeviceRecord> record_;
@@ -126,7 +161,10 @@ private:
     Clock::time_point epoch_;
     int period_frames_;
     int buffer_frames_;
+    bool takes_back_ = false;
     std::vector<std::int16_t> queue_;
+    std::vector<double> heard_;  // when each sample of the queue is heard
+    std::size_t found_ = 0;      // the queue's samples looked at for edges
     std::size_t queue_start_ = 0;
     double played_ = 0;  // of the queue from queue_start_
     double last_ = 0;
@@ -135,4 +173,7 @@ private:
     bool in_tone_ = false;
     int quiet_ = 0;
     double last_loud_heard_ = 0;
+    double last_level_ = 0;
+    double last_heard_ = 0;
+    double leaving_at_ = 0;
 };

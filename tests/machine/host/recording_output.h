@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -28,6 +29,10 @@ struct OutputRecord {
     // device that nobody reads.
     std::size_t hold_after = SIZE_MAX;
     bool released = false;
+    // Whether the output takes back what it was given (all of it: it plays
+    // nothing), and how much it took back.
+    bool takes_back = false;
+    std::size_t taken_back = 0;
     bool holding = false;  // a write waits now
     bool gone = false;     // the output was destroyed
     std::condition_variable changed;
@@ -96,6 +101,18 @@ public:
             record_->holding = false;
         }
         std::this_thread::sleep_for(stall);
+    }
+
+    // Played as written, so nothing is left to take back: unless the test
+    // says it plays a while after writing, as a device with a buffer.
+    bool takes_back() const override { return record_->takes_back; }
+    int take_back(int frames) override {
+        std::lock_guard lock(record_->mutex);
+        if (!record_->takes_back) return 0;
+        auto took = std::min<std::size_t>(static_cast<std::size_t>(frames), record_->samples.size());
+        record_->samples.resize(record_->samples.size() - took);
+        record_->taken_back += took;
+        return static_cast<int>(took);
     }
 
     void rest() override {

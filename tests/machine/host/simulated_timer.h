@@ -36,6 +36,13 @@ public:
         changed_.notify_all();
     }
 
+    void postpone(Clock::time_point moment) override {
+        std::lock_guard lock(mutex_);
+        if (!asleep()) return;
+        asleep_until_ = moment;
+        changed_.notify_all();
+    }
+
     // Moves time on to until, stopping at every moment the thread wakes
     // for and letting it run until it sleeps again.
     void advance(Clock::time_point until) {

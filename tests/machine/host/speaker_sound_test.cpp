@@ -82,25 +82,36 @@ TEST_F(Recorded, ChangesLandAtTheSamplesTheirMomentsGive) {
     EXPECT_NEAR(tones[1].frequency * rate, 1193180.0 / 2000, 1.0);
 }
 
-TEST_F(Recorded, APromiseOfNoChangesTakesNothingPastNowAsFinal) {
-    // However far ahead the program promises no change caused before, a
-    // change it makes meanwhile lands on the sample of the moment it makes
-    // it, and one caused by the promised moment on that moment's sample.
-    start();
+// However far ahead the program promises no change caused before, a
+// change it makes meanwhile lands on the sample of the moment it makes it,
+// and one caused by the promised moment on that moment's sample.
+void expect_changes_meanwhile_at_their_moments(Recorded& test) {
+    test.start();
     Clock::time_point promised = Clock::now() + 100ms;
-    sound->no_change_before(promised);
+    test.sound->no_change_before(promised);
     std::this_thread::sleep_for(30ms);
-    Bracket on = change(tone);
+    Recorded::Bracket on = test.change(tone);
     std::this_thread::sleep_until(promised + 10ms);
-    sound->change(silent, promised);
+    test.sound->change(silent, promised);
     std::this_thread::sleep_for(30ms);
-    sound->close();
+    test.sound->close();
 
-    auto tones = find_tones(record->copy(), amplitude);
+    auto tones = find_tones(test.record->copy(), amplitude);
     ASSERT_EQ(tones.size(), 1u);
     EXPECT_GE(tones[0].start, on.earliest - 0.5);
     EXPECT_LE(tones[0].start, on.latest + 0.5);
-    EXPECT_NEAR(tones[0].end, sample_at(promised), 1.5);
+    EXPECT_NEAR(tones[0].end, test.sample_at(promised), 1.5);
+}
+
+TEST_F(Recorded, APromiseOfNoChangesTakesNothingPastNowAsFinal) { expect_changes_meanwhile_at_their_moments(*this); }
+
+TEST_F(Recorded, WrittenAheadToAPromiseWhatAChangeReachesIsTakenBack) {
+    // An output that takes back what it holds: the sound is written on to
+    // the promise, and what the change made meanwhile reaches is made again.
+    record->takes_back = true;
+    expect_changes_meanwhile_at_their_moments(*this);
+    std::lock_guard lock(record->mutex);
+    EXPECT_GT(record->taken_back, 0u);
 }
 
 TEST_F(Recorded, WritesFromItsStartAboutOncePerPeriod) {

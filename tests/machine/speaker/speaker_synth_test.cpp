@@ -92,7 +92,7 @@ TEST(SpeakerSynth, ToneStartsAndStopsAtItsMoments) {
 
 TEST(SpeakerSynth, SilenceIsZeroBeforeAndAfterATone) {
     auto samples = rendered({{0.1, tone(1355)}, {0.2, silent}}, 1.0);
-    for (std::size_t i = 0; i < 0.1 * rate - 40; ++i) ASSERT_EQ(samples[i], 0) << i;
+    for (std::size_t i = 0; static_cast<double>(i) < 0.1 * rate - 40; ++i) ASSERT_EQ(samples[i], 0) << i;
     // The tone stops without a click and leaves nothing behind.
     std::int16_t largest_after = 0;
     for (std::size_t i = static_cast<std::size_t>(0.2 * rate) + 40; i < samples.size(); ++i) {
