@@ -116,8 +116,8 @@ _pctune_import()
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--from --all -f --force --tempo --transpose --track --channel
             -h --help --version' -- "$cur"))
-        # - as OUTPUT is standard output.
-        [[ $cur == - && $positionals == 1 ]] && COMPREPLY+=(-)
+        # - is standard input as INPUT, standard output as OUTPUT.
+        [[ $cur == - && $positionals -le 1 ]] && COMPREPLY+=(-)
         return
     fi
     case $positionals in

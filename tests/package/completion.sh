@@ -47,6 +47,7 @@ cases=(
   "pctune-play -D plughw:|CARD=PCH,DEV=0"
   "pctune-play -D hw:CARD=P|PCH,DEV=0"
   "pctune-import --tr|--track --transpose"
+  "pctune-import -|- --from --all -f --force --tempo --transpose --track --channel -h --help --version"
   "pctune-import |B.TXT a.txt c.Txt f.mid g.RTTTL h.bas x.rtx y.MIDI z.mml sub"
   "pctune-import --tempo 90 --track 2 |B.TXT a.txt c.Txt f.mid g.RTTTL h.bas x.rtx y.MIDI z.mml sub"
   "pctune-import --from |midi mml music rtttl"
