@@ -24,7 +24,9 @@ std::string trimmed_lower(std::string_view line) {
     return lower(line.substr(start, line.find_last_not_of(' ') + 1 - start));
 }
 
-std::optional<InputKind> kind_of_extension(std::string_view file_name) {
+}  // namespace
+
+std::optional<InputKind> kind_of_name(std::string_view file_name) {
     const std::size_t dot = file_name.rfind('.');
     const std::size_t slash = file_name.rfind('/');
     if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return std::nullopt;
@@ -35,7 +37,19 @@ std::optional<InputKind> kind_of_extension(std::string_view file_name) {
     return std::nullopt;
 }
 
-}  // namespace
+std::string_view kind_title(InputKind kind) {
+    switch (kind) {
+        case InputKind::Rtttl:
+            return "RTTTL";
+        case InputKind::Mml:
+            return "MML";
+        case InputKind::Midi:
+            return "MIDI";
+        case InputKind::Music:
+            break;
+    }
+    return "a music file";
+}
 
 std::optional<InputKind> kind_named(std::string_view name) {
     if (name == "rtttl") return InputKind::Rtttl;
@@ -46,7 +60,7 @@ std::optional<InputKind> kind_named(std::string_view name) {
 }
 
 InputKind input_kind(std::string_view file_name, std::string_view bytes) {
-    if (auto kind = kind_of_extension(file_name)) return *kind;
+    if (auto kind = kind_of_name(file_name)) return *kind;
     if (looks_like_midi(bytes)) return InputKind::Midi;
     for (const TextLine& line : text_lines(bytes)) {
         if (is_blank(line.text)) continue;

@@ -95,7 +95,7 @@ private:
         if (start == none) return;
         open_[at] = none;
         if (pulse > start && chosen_[at / keys]) {
-            take_({start, pulse, static_cast<Key>(at % keys)});
+            take_({start, pulse, static_cast<Key>(at % keys), static_cast<int>(at / keys) + 1});
             ++events_.notes;
         }
     }

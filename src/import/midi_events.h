@@ -17,6 +17,7 @@ struct PulseNote {
     std::uint32_t start_pulse = 0;
     std::uint32_t end_pulse = 0;
     Key key = 0;
+    int channel = 0;  // 1 to 16
 };
 
 // What a walk through a Standard MIDI File's chunks keeps of it besides

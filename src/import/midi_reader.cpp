@@ -53,4 +53,20 @@ Melody read_midi(std::string_view bytes, const MidiChoice& choice) {
     return melody;
 }
 
+std::vector<std::set<int>> midi_note_channels(std::string_view bytes) {
+    std::vector<std::set<int>> channels;
+    // Each track is chosen, channel by channel, just before its notes come.
+    std::size_t track = 0;
+    const MidiEvents events = read_midi_events(
+        bytes,
+        [&](int number, int) {
+            track = static_cast<std::size_t>(number);
+            if (channels.size() < track) channels.resize(track);
+            return true;
+        },
+        [&](const PulseNote& note) { channels[track - 1].insert(note.channel); });
+    channels.resize(static_cast<std::size_t>(events.tracks));
+    return channels;
+}
+
 }  // namespace importer

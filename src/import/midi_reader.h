@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string_view>
+#include <vector>
 
 #include "import/melody.h"
 
@@ -20,6 +21,11 @@ struct MidiChoice {
 // one another, with a warning. A fault raises an InputError at its byte
 // offset; a file whose only notes are the drums, left out, says so.
 Melody read_midi(std::string_view bytes, const MidiChoice& choice);
+
+// The channels (1 to 16) on which each track of a Standard MIDI File
+// strikes a note: a set for each track, track 1 first. A fault raises an
+// InputError as read_midi does.
+std::vector<std::set<int>> midi_note_channels(std::string_view bytes);
 
 // Whether the bytes start as a Standard MIDI File does.
 bool looks_like_midi(std::string_view bytes);

@@ -14,10 +14,14 @@ namespace importer {
 namespace {
 
 [[noreturn]] void fail(const std::filesystem::path& path, int error) {
-    throw std::runtime_error(path.string() + ": " + std::strerror(error));
+    throw std::runtime_error(path.string() + ": " + write_error_text(error));
 }
 
 }  // namespace
+
+std::string write_error_text(int error) {
+    return error == EFBIG ? "the file size limit was reached" : std::strerror(error);
+}
 
 void write_whole_file(const std::filesystem::path& target, std::string_view bytes) {
     const std::filesystem::path directory = target.has_parent_path() ? target.parent_path() : ".";

@@ -1,6 +1,12 @@
 #include "tune/command_line.h"
 
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <memory>
+#include <system_error>
+#include <utility>
 
 #include "tune/version.h"
 
@@ -56,7 +62,98 @@ public:
     }
 };
 
+std::string in_quotes(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+std::string range_text(double least, double most) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.15g to %.15g", least, most);
+    return text;
+}
+
+// A plus sign as people write it; the number parsers take only a minus.
+std::string_view without_plus(std::string_view text) {
+    if (text.starts_with('+') && !text.starts_with("+-")) text.remove_prefix(1);
+    return text;
+}
+
+// The words of a parse error of the library as both programs say them;
+// other errors as the library says them.
+std::string said(const CLI::ParseError& error, const CLI::App& app) {
+    std::string what = error.what();
+    // An unknown option is the first fault to name, even when it also
+    // leaves a required argument missing.
+    for (const std::string& argument : app.remaining()) {
+        const bool number = argument.size() > 1 && (std::isdigit(static_cast<unsigned char>(argument[1])) != 0);
+        if (argument.size() > 1 && argument.front() == '-' && !number) {
+            return "unknown option " + argument.substr(0, argument.find('='));
+        }
+    }
+    if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr && !app.remaining().empty()) {
+        return "unexpected argument " + in_quotes(app.remaining().front());
+    }
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
+        const std::size_t colon = what.find(": ");
+        const std::string name = what.substr(0, colon);
+        if (colon != std::string::npos && what.find(" required ", colon) != std::string::npos) {
+            if (what.ends_with(" missing")) return name + " needs a value";
+            if (what.find(": At Most ") == colon) return name + " may be given only once";
+        }
+    }
+    return what;
+}
+
 }  // namespace
+
+CLI::Validator whole_number_in(long long least, long long most) {
+    return CLI::Validator(
+        [least, most](std::string& value) -> std::string {
+            const std::string_view digits = without_plus(value);
+            long long number = 0;
+            const auto [end, fault] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+            if (digits.empty() || end != digits.data() + digits.size())
+                return in_quotes(value) + " is not a whole number";
+            if (fault != std::errc() || number < least || number > most) {
+                return value + " is not in " + std::to_string(least) + " to " + std::to_string(most);
+            }
+            value = std::to_string(number);
+            return {};
+        },
+        "");
+}
+
+CLI::Validator number_in(double least, double most) {
+    return CLI::Validator(
+        [least, most](std::string& value) -> std::string {
+            const std::string_view digits = without_plus(value);
+            double number = 0.0;
+            const auto [end, fault] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+            if (digits.empty() || end != digits.data() + digits.size() || std::isnan(number)) {
+                return in_quotes(value) + " is not a number";
+            }
+            // A number beyond a double's reach, large or small, is out of range.
+            if (fault != std::errc() || !(number >= least && number <= most)) {
+                return value + " is not in " + range_text(least, most);
+            }
+            char text[32];
+            std::snprintf(text, sizeof text, "%.17g", number);
+            value = text;
+            return {};
+        },
+        "");
+}
+
+CLI::Validator one_of(std::vector<std::string> names) {
+    return CLI::Validator(
+        [names = std::move(names)](std::string& value) -> std::string {
+            for (const std::string& name : names) {
+                if (value == name) return {};
+            }
+            std::string list;
+            for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+            return in_quotes(value) + " is not one of " + list;
+        },
+        "");
+}
 
 CommandLine::CommandLine(std::string program, const std::string& description)
     : program_(std::move(program)), app_(description, program_) {
@@ -75,7 +172,7 @@ std::optional<int> CommandLine::parse(const std::vector<std::string>& arguments,
             app_.exit(error, out, err);
             return exit_done;
         }
-        return usage_error(err, error.what());
+        return usage_error(err, said(error, app_));
     }
     return std::nullopt;
 }

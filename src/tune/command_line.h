@@ -20,8 +20,19 @@ inline constexpr int exit_internal = 70;  // a fault of the program itself (syse
 // every usage error said as
 //   PROG: what is wrong
 //   Try 'PROG --help'.
+// in the same words for both programs: "unknown option --bogus",
+// "unexpected argument 'x'", "--tempo needs a value", and for the checks
+// below "--tempo: 0 is not in 1 to 1000", "--track: 'x' is not a whole
+// number", "--from: 'wav' is not one of rtttl, mml".
 // Says a usage error in that form; the exit status for it.
 int usage_error(std::ostream& err, std::string_view program, std::string_view what);
+
+// Checks of an option's value, to be given to CLI::Option::transform: each
+// also rewrites the value as plain decimal, so that what the option gets is
+// what was checked ("010" is ten, not eight; "nan" is refused).
+CLI::Validator whole_number_in(long long least, long long most);
+CLI::Validator number_in(double least, double most);  // finite numbers only
+CLI::Validator one_of(std::vector<std::string> names);
 
 class CommandLine {
 public:

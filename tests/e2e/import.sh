@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # pctune-import as a user runs it: a ringtone made into a music file beside
 # it or on standard output, an existing file kept, a bad input reported
-# with its place and status 1 and no file left, usage faults with status 2.
+# with its place and status 1 and no file left, usage faults with status 2;
+# standard input as INPUT; inputs without end refused at 64 MB in bounded
+# time; a file size limit said, the existing output kept.
 # (The round trip through pctune's player runs in tests/import.)
 #
 # usage: import.sh PCTUNE_IMPORT
@@ -47,11 +49,59 @@ printf 'O3 C D\nE Q\n' > bad.mml
 [[ ! -e bad.txt ]] || fail "a file was written for a bad input"
 [[ $(find . -name '.bad*' | wc -l) == 0 ]] || fail "a temporary file is left"
 
+# Standard input: its music on standard output, its faults under its name.
+printf 'Short:d=8,o=5,b=240:c,c,e,g\n' | "$IMPORT" - > out 2> err || fail "import of standard input status $?"
+cmp -s out short.txt || fail "standard input's music differs from the file's"
+"$IMPORT" - < bad.mml > out 2> err
+[[ $? == 1 ]] || fail "a bad standard input did not end with status 1"
+[[ "$(cat err)" == "standard input:2:3: (read as MML) unknown command 'Q'" ]] || fail "standard input's fault is not said"
+
+# Inputs without end: each refused once 64 MB are read, within the wait.
+too_large="larger than 64 MB, more than any tune: not read"
+timeout 120 "$IMPORT" /dev/zero out.txt > out 2> err
+[[ $? == 1 ]] || fail "/dev/zero did not end with status 1"
+[[ "$(cat err)" == "pctune-import: /dev/zero: $too_large" ]] || fail "/dev/zero is not refused for its size"
+timeout 120 "$IMPORT" - out.txt < /dev/urandom > out 2> err
+[[ $? == 1 ]] || fail "/dev/urandom on standard input did not end with status 1"
+[[ "$(cat err)" == "pctune-import: standard input: $too_large" ]] || fail "standard input is not refused for its size"
+mkfifo endless
+yes > endless 2> /dev/null &
+feeder=$!
+timeout 120 "$IMPORT" endless out.txt > out 2> err
+status=$?
+kill "$feeder" 2> /dev/null
+wait "$feeder" 2> /dev/null
+[[ $status == 1 ]] || fail "a FIFO fed by yes did not end with status 1 (status $status)"
+[[ "$(cat err)" == "pctune-import: endless: $too_large" ]] || fail "the FIFO is not refused for its size"
+[[ ! -e out.txt ]] || fail "a file was written for an input without end"
+
+# The file size limit (1 KiB blocks) reached while writing: said, status 1,
+# the existing output as it was and no temporary file.
+{
+    printf 'Long:d=8,o=5,b=240:'
+    for ((k = 0; k < 150; k++)); do printf 'c,d,e,'; done
+    printf 'f\n'
+} > long.rtttl
+printf 'mine\n' > keep.txt
+(ulimit -f 1 && exec "$IMPORT" --force long.rtttl keep.txt) > out 2> err
+[[ $? == 1 ]] || fail "the file size limit did not end with status 1"
+[[ "$(cat err)" == "pctune-import: keep.txt: the file size limit was reached" ]] || fail "the file size limit is not said"
+[[ "$(cat keep.txt)" == mine ]] || fail "the existing output was not kept"
+[[ $(find . -name '.keep*' | wc -l) == 0 ]] || fail "a temporary file is left at the file size limit"
+(ulimit -f 1 && exec "$IMPORT" long.rtttl - > long-out.txt) 2> err
+[[ $? == 1 ]] || fail "the file size limit on standard output did not end with status 1"
+[[ "$(cat err)" == "pctune-import: standard output cannot be written: the file size limit was reached" ]] ||
+    fail "the file size limit on standard output is not said"
+
 # Usage.
 "$IMPORT" > out 2> err
 [[ $? == 2 ]] || fail "no arguments did not end with status 2"
 "$IMPORT" --nonsense short.rtttl > out 2> err
 [[ $? == 2 ]] || fail "an unknown option did not end with status 2"
+[[ "$(head -n 1 err)" == "pctune-import: unknown option --nonsense" ]] || fail "the unknown option is not named"
+"$IMPORT" --tempo nan short.rtttl > out 2> err
+[[ $? == 2 ]] || fail "--tempo nan did not end with status 2"
+[[ "$(head -n 1 err)" == "pctune-import: --tempo: 'nan' is not a number" ]] || fail "--tempo nan is not said"
 "$IMPORT" --help > out 2> err || fail "--help status $?"
 grep -q "Usage: pctune-import" out || fail "--help shows no usage"
 echo "PASS"

@@ -7,9 +7,12 @@
 #include <sstream>
 
 #include "import/command.h"
+#include "import/input_file.h"
 #include "imported.h"
 #include "midi_bytes.h"
 #include "support/help_text.h"
+#include "tune/diagnosis.h"
+#include "tune/tune_run.h"
 
 namespace {
 
@@ -136,11 +139,18 @@ TEST_F(Command, BrokenInputsSayWhatIsWrongAndLeaveNoFile) {
         {"header.rtttl", "tune:d=4,o=5,b=x:c", ":1:16: expected a number"},
         {"command.mml", "O3 C D\nE F H", ":2:5: unknown command 'H'"},
         {"octave.rtttl", "tune:d=4,o=5,b=120:c,d12", ":1:23: octave must be 0 to 9"},
-        // A music file the program would refuse, said as pctune-play --check says it.
+        // A music file the program would refuse, said as pctune-play --check
+        // says it; .txt tells no kind, so the line says which was taken.
         {"value.txt", "var:\nA = 99999\nmusic:\nA\n",
-         ":2:5: the value is outside -32768..32767 (pctune: «Ошибка в программе.»)"},
+         ":2:5: (read as a music file) the value is outside -32768..32767 (pctune: «Ошибка в программе.»)"},
         {"token.txt", "var:\nA = 1355\nmusic:\nA,B\n",
-         ":4:3: no variable is named \"B\" (pctune: «Ошибка в команде.»)"},
+         ":4:3: (read as a music file) no variable is named \"B\" (pctune: «Ошибка в команде.»)"},
+        // Any kind found by the content alone, whatever the fault.
+        {"command.data", "O3 C D\nE F H", ":2:5: (read as MML) unknown command 'H'"},
+        {"header.data", "tune:d=4,o=5,b=x:c", ":1:16: (read as RTTTL) expected a number"},
+        {"cut.data", midi.substr(0, midi.size() - 2),
+         ": byte 14: (read as MIDI) the chunk of 12 bytes is cut short: 10 are left"},
+        {"empty.data", "O3 L4", ": (read as MML) there is no note in it"},
     };
     for (const Broken& input : inputs) {
         write(input.name, input.bytes);
@@ -149,6 +159,47 @@ TEST_F(Command, BrokenInputsSayWhatIsWrongAndLeaveNoFile) {
         EXPECT_EQ(files().count("out.txt"), 0u) << input.name;
     }
     EXPECT_EQ(files().size(), std::size(inputs));
+    // A kind named by --from is not said again.
+    EXPECT_EQ(run({"--from", "mml", path("command.data"), path("out.txt")}), 1);
+    EXPECT_EQ(err_.str(), path("command.data") + ":2:5: unknown command 'H'\n");
+}
+
+// A music file given as it is, CR LF and all: its fault is said in the
+// very line pctune-play --check gives, place and words.
+TEST_F(Command, AMusicFileIsRefusedAsTheCheckOfThePlayerRefusesIt) {
+    const std::string refused[] = {
+        "var:\r\nA = 99999\r\nmusic:\r\nA\r\n",
+        "var:\r\nA = 1355\r\nmusic:\r\nA,,A\r\n",
+        "var:\r\nA = 1355\r\nmusic:\r\nA,B\r\n",
+        "var:\r\nA = 1355\r\nmusic\r\nA\r\n",
+        "tune\r\n",
+    };
+    for (const std::string& music : refused) {
+        write("song.txt", music);
+        tune::TuneRun check(path("song.txt"), nullptr);
+        const tune::TuneOutcome outcome = check.run();
+        ASSERT_FALSE(outcome.played()) << music;
+        const std::string checked =
+            tune::diagnosis_line(path("song.txt"), tune::diagnose(outcome, path("song.txt")), outcome);
+        EXPECT_EQ(run({"--from", "music", path("song.txt"), "-"}), 1) << music;
+        EXPECT_EQ(err_.str(), checked + "\n");
+    }
+}
+
+// An input without end is refused at the most that is read, as one of
+// that size or more is; one of the most itself is read.
+TEST_F(Command, ReadsAtMost64MegabytesOfAnyInput) {
+    const std::string too_large = "larger than 64 MB, more than any tune: not read\n";
+    EXPECT_EQ(run({"/dev/zero", path("out.txt")}), 1);
+    EXPECT_EQ(err_.str(), "pctune-import: /dev/zero: " + too_large);
+    write("huge.mml", "");
+    fs::resize_file(directory_ / "huge.mml", importer::most_input_bytes + 1);
+    EXPECT_EQ(run({path("huge.mml"), path("out.txt")}), 1);
+    EXPECT_EQ(err_.str(), "pctune-import: " + path("huge.mml") + ": " + too_large);
+    fs::resize_file(directory_ / "huge.mml", importer::most_input_bytes);
+    EXPECT_EQ(run({path("huge.mml"), path("out.txt")}), 1);
+    EXPECT_EQ(err_.str().find(too_large), std::string::npos) << err_.str();
+    EXPECT_EQ(files(), std::set<std::string>{"huge.mml"});
 }
 
 // Each option, as parsed, changes the tune it should; a warning goes to
@@ -169,6 +220,7 @@ TEST_F(Command, OptionsReachTheImport) {
         {{"--tempo", "200", path("tune.rtttl")}, music_file({"Do3 = 2281", "Re3 = 2032"}, {"P,Do3*5,Re3*4"}), ""},
         {{"--transpose", "-12", path("tune.rtttl")}, music_file({"Do2 = 4554", "Re2 = 4058"}, {"P,Do2*9,Re2*9"}), ""},
         {{"--transpose=2", path("tune.rtttl")}, music_file({"Re3 = 2032", "Mi3 = 1810"}, {"P,Re3*9,Mi3*9"}), ""},
+        {{"--transpose", "+02", path("tune.rtttl")}, music_file({"Re3 = 2032", "Mi3 = 1810"}, {"P,Re3*9,Mi3*9"}), ""},
         {{path("two.mid")}, music_file({"Do3 = 2281"}, {"P,Do3*9"}), ""},
         {{"--track", "2", path("two.mid")}, music_file({"Do2 = 4554"}, {"P,Do2*9"}), ""},
         {{"--track", "2", "--track", "3", path("two.mid")}, music_file({"Do3 = 2281"}, {"P,Do3*9"}), ""},
@@ -187,22 +239,99 @@ TEST_F(Command, OptionsReachTheImport) {
     }
 }
 
+// Each usage error exactly, in the words pctune-play has for the same
+// fault; every numeric option refuses what is not a number in its range,
+// nan and infinities among them.
 TEST_F(Command, BadUsageEndsWithStatus2AndHelpWith0) {
-    EXPECT_EQ(run({}), 2);
-    EXPECT_EQ(err_.str(), "pctune-import: INPUT is required\nTry 'pctune-import --help'.\n");
-    EXPECT_EQ(run({"--all", "x.rtttl", "-"}), 2);
-    EXPECT_EQ(err_.str(),
-              "pctune-import: --all writes a file for each ringtone, not standard output\n"
-              "Try 'pctune-import --help'.\n");
-    EXPECT_EQ(run({"--bogus", "x"}), 2);
-    EXPECT_EQ(run({"--from", "wav", "x"}), 2);
-    EXPECT_EQ(run({"--channel", "17", "x"}), 2);
-    EXPECT_EQ(run({"--tempo", "0", "x"}), 2);
+    write("x.rtttl", scale);
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string says;
+    };
+    const std::string x = path("x.rtttl");
+    const Case cases[] = {
+        {{}, "INPUT is required"},
+        {{"--bogus", x}, "unknown option --bogus"},
+        {{"--bogus"}, "unknown option --bogus"},
+        {{x, "out.txt", "more.txt"}, "unexpected argument 'more.txt'"},
+        {{"--all", x, "-"}, "--all writes a file for each ringtone, not standard output"},
+        {{"--all", "-"}, "--all writes a file for each ringtone, not standard output"},
+        {{"--from", "wav", x}, "--from: 'wav' is not one of rtttl, mml, midi, music"},
+        {{x, "--from"}, "--from needs a value"},
+        {{"--tempo", "0", x}, "--tempo: 0 is not in 1 to 1000"},
+        {{"--tempo", "1000.5", x}, "--tempo: 1000.5 is not in 1 to 1000"},
+        {{"--tempo", "nan", x}, "--tempo: 'nan' is not a number"},
+        {{"--tempo", "inf", x}, "--tempo: inf is not in 1 to 1000"},
+        {{"--tempo", "-inf", x}, "--tempo: -inf is not in 1 to 1000"},
+        {{"--tempo", "1e999", x}, "--tempo: 1e999 is not in 1 to 1000"},
+        {{"--tempo", "fast", x}, "--tempo: 'fast' is not a number"},
+        {{"--tempo", "50", "--tempo", "60", x}, "--tempo may be given only once"},
+        {{"--transpose", "49", x}, "--transpose: 49 is not in -48 to 48"},
+        {{"--transpose", "nan", x}, "--transpose: 'nan' is not a whole number"},
+        {{"--transpose", "inf", x}, "--transpose: 'inf' is not a whole number"},
+        {{"--transpose", "1.5", x}, "--transpose: '1.5' is not a whole number"},
+        {{"--track", "0", x}, "--track: 0 is not in 1 to 65535"},
+        {{"--track", "65536", x}, "--track: 65536 is not in 1 to 65535"},
+        {{"--track", "1e999", x}, "--track: '1e999' is not a whole number"},
+        {{"--track", "nan", x}, "--track: 'nan' is not a whole number"},
+        {{"--channel", "17", x}, "--channel: 17 is not in 1 to 16"},
+        {{"--channel", "-inf", x}, "--channel: '-inf' is not a whole number"},
+        {{"--channel", "1", "--channel", "0", x}, "--channel: 0 is not in 1 to 16"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.arguments), 2) << c.says;
+        EXPECT_EQ(err_.str(), "pctune-import: " + c.says + "\nTry 'pctune-import --help'.\n");
+        EXPECT_EQ(out_.str(), "");
+    }
+    EXPECT_EQ(files(), std::set<std::string>{"x.rtttl"});
     EXPECT_EQ(run({"--help"}), 0);
     EXPECT_NE(out_.str().find("Usage: pctune-import [OPTIONS] INPUT [OUTPUT]"), std::string::npos) << out_.str();
     EXPECT_TRUE(fits_80_columns(out_.str())) << out_.str();
     EXPECT_EQ(run({"--version"}), 0);
     EXPECT_EQ(out_.str(), "pctune-import 1.0.0\n");
+}
+
+// A choice of MIDI tracks and channels that leaves nothing to play says
+// what the file has.
+TEST_F(Command, AChoiceOfTracksOrChannelsTheFileLacksSaysWhatItHas) {
+    using import_test::note_off;
+    using import_test::note_on;
+    // Track 1 of tempo alone; tracks 2, 3 and 4 on channels 1, 2 and 10.
+    write("four.mid", import_test::midi_file({{import_test::tempo(0, 500000)},
+                                              {note_on(0, 1, 60), note_off(96, 1, 60)},
+                                              {note_on(0, 2, 72), note_off(96, 2, 72)},
+                                              {note_on(0, 10, 36), note_off(96, 10, 36)}}));
+    write("one.mid", import_test::midi_file({{note_on(0, 1, 72), note_off(96, 1, 72)}}));
+    write("one.data", import_test::midi_file({{note_on(0, 1, 72), note_off(96, 1, 72)}}));
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"--track", "9", "four.mid"}, "four.mid: no track 9: the file has tracks 1 to 4"},
+        {{"--track", "2", "--track", "5", "four.mid"}, "four.mid: no track 5: the file has tracks 1 to 4"},
+        {{"--track", "2", "one.mid"}, "one.mid: no track 2: the file has track 1 only"},
+        {{"--channel", "5", "four.mid"}, "four.mid: no notes on channel 5 (channels with notes: 1, 2, 10)"},
+        {{"--channel", "1", "--channel", "5", "four.mid"},
+         "four.mid: no notes on channel 5 (channels with notes: 1, 2, 10)"},
+        {{"--track", "2", "--channel", "2", "four.mid"},
+         "four.mid: no notes on channel 2 in track 2 (channels with notes there: 1)"},
+        {{"--track", "1", "four.mid"}, "four.mid: no notes in track 1 (tracks with notes: 2, 3, 4)"},
+        {{"--track", "1", "--channel", "1", "four.mid"},
+         "four.mid: no notes on channel 1 in track 1 (no channel has notes there)"},
+        {{"--channel", "3", "one.data"}, "one.data: (read as MIDI) no notes on channel 3 (channels with notes: 1)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        arguments.back() = path(arguments.back());
+        arguments.push_back("-");
+        EXPECT_EQ(run(arguments), 1) << c.says;
+        EXPECT_EQ(err_.str(), directory_.string() + "/" + c.says + "\n");
+        EXPECT_EQ(out_.str(), "");
+    }
+    // A track without notes among others that have them is no fault.
+    EXPECT_EQ(run({"--track", "1", "--track", "2", path("four.mid"), "-"}), 0) << err_.str();
+    EXPECT_EQ(out_.str(), music_file({"Do2 = 4554"}, {"P,Do2*9"}));
 }
 
 TEST_F(Command, AMissingInputIsReported) {

@@ -150,7 +150,7 @@ TEST(PlayCommand, UsageErrorsPointAtTheHelp) {
     };
     const Case cases[] = {
         {{}, "MUSIC-FILE is required"},
-        {{"--loud", "tune.txt"}, "The following argument was not expected: --loud"},
+        {{"--loud", "tune.txt"}, "unknown option --loud"},
         {{"--rate", "44100", "tune.txt"}, "--rate requires --output"},
     };
     for (const Case& c : cases) {

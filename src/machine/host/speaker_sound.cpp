@@ -208,8 +208,8 @@ void SpeakerSound::Render::begin_close() {
     if (closing_) return;
     closing_ = true;
     // Two periods after the last change, so that the sound ends at rest.
-    close_at_units_ =
-        timeline_.units_at(timer_->now()) + (SpeakerSynth::lookahead_samples + 2 * period_frames_) * units_per_sample;
+    close_at_units_ = timeline_.units_at(timer_->now()) +
+                      (SpeakerSynth::lookahead_samples + std::int64_t{2} * period_frames_) * units_per_sample;
     timer_->wake();
 }
 

@@ -98,7 +98,8 @@ TEST(SoundTimeline, OneMeasurementSteersTowardTheDevice) {
         std::int64_t position = 100000;
         auto measure = [&](Clock::time_point at) {
             double due = samples_at(timeline, at) - latency;
-            host::SoundOutput::Fill fill{true, static_cast<int>(std::lround(position - due - c.ahead_frames)), at};
+            host::SoundOutput::Fill fill{
+                true, static_cast<int>(std::lround(static_cast<double>(position) - due - c.ahead_frames)), at};
             timeline.steer(fill, position, at);
         };
         measure(start + 1s);
@@ -124,7 +125,7 @@ TEST(SoundTimeline, FollowsACardTwoThousandthsOff) {
             Clock::time_point at = start + step * 10ms;
             double played = step * 0.01 * 48000 * (1 + ppm * 1e-6);
             position = static_cast<std::int64_t>(played) + latency;
-            host::SoundOutput::Fill fill{true, static_cast<int>(std::ceil(position - played)), at};
+            host::SoundOutput::Fill fill{true, static_cast<int>(std::ceil(static_cast<double>(position) - played)), at};
             timeline.steer(fill, position, at);
             if (step > 2000) worst = std::max(worst, std::abs(samples_at(timeline, at) - latency - played));
         }

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string_view>
+
+#include "import/midi_reader.h"
+
+namespace importer {
+
+// Refuses, with std::runtime_error, a choice of tracks and channels that
+// cannot be what was meant, saying what the file holds instead: a track
+// the file lacks ("no track 9: the file has tracks 1 to 4"), a channel
+// without a note in the tracks chosen ("no notes on channel 5 (channels
+// with notes: 1, 2, 10)"), tracks without a note on the channels chosen.
+// A file with no choice made is not looked at.
+void check_midi_choice(std::string_view bytes, const MidiChoice& choice);
+
+}  // namespace importer
