@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Makes the Debian package of a build with `cpack -G DEB` and checks it as
 # it would be installed: its fields, its programs run from the unpacked
-# tree, its man pages rendered, and lintian's verdict. Prints nothing when
+# tree and built hardened, its man pages rendered, and lintian's verdict. Prints nothing when
 # all is well, a line for each fault otherwise; exits 1 then.
 #
-# usage: check.sh BUILD-DIR   (built already: cpack builds nothing itself)
+# usage: check.sh BUILD-DIR   (built already, with -DPCTUNE_DEBIAN_BUILD_FLAGS=ON:
+#                             cpack builds nothing itself)
 set -u
 build=$(cd "$1" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/pctune-package.XXXXXX")
@@ -59,6 +60,18 @@ run_status=$?
 first=$(iconv -f CP866 -t UTF-8 "$work/out" | head -1 | tr -d '\r')
 [ "$first" = "Проверяется PC-динамик ЭВМ..." ] || fail "pctune's first line is '$first'"
 
+# Built with Debian's flags: PIE, the stack protector, fortified functions,
+# relocations read-only and bound at start. Control-flow protection is not
+# among the flags dpkg-buildflags gives on every architecture.
+hardening=$(hardening-check --nocfprotection --quiet "$root"/usr/bin/* 2>&1) ||
+  fail "the programs are not hardened:"$'\n'"${hardening//"$root"\//}"
+
+# The shell completion, where bash-completion and Debian's zsh look.
+for file in bash-completion/completions/pctune-play bash-completion/completions/pctune-import \
+  zsh/vendor-completions/_pctune-play zsh/vendor-completions/_pctune-import; do
+  [ -f "$root/usr/share/$file" ] || fail "/usr/share/$file is not in the package"
+done
+
 # Every program has its page, and every page renders without a warning,
 # through mandoc and through man as a user reads it.
 for program in "$root"/usr/bin/*; do
@@ -71,8 +84,10 @@ for page in "$root"/usr/share/man/man1/*; do
   [ -z "$warnings" ] || fail "man --warnings -l $name: $warnings"
 done
 
-# lintian's errors fail the package; its warnings are kept in the log.
-lintian --fail-on error "$deb" 2>&1 | grep -v '^running with root privileges' >"$build/lintian.log"
+# lintian's errors fail the package, and so does any of its hardening
+# tags, informational ones included; the rest is kept in the log.
+lintian --display-info --fail-on error "$deb" 2>&1 | grep -v '^running with root privileges' >"$build/lintian.log"
 [ "${PIPESTATUS[0]}" -eq 0 ] || fail "lintian found errors:"$'\n'"$(grep '^E:' "$build/lintian.log")"
+grep -q ' hardening-' "$build/lintian.log" && fail "lintian's hardening tags:"$'\n'"$(grep ' hardening-' "$build/lintian.log")"
 
 exit $status

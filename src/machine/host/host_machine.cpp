@@ -53,6 +53,21 @@ constexpr std::chrono::milliseconds sound_close_bound{120};
 // What a signalled end may wait for a reader of redirected output.
 constexpr std::chrono::milliseconds output_close_bound{50};
 
+// The refusal's second line: how much larger the window must be. A tmux
+// pane is a row short of its window while the status line shows.
+std::string growth_hint(TerminalSize size, TerminalSize least) {
+    auto more = [](int count, const char* one, const char* many) {
+        return count == 1 ? std::string("a ") + one : std::to_string(count) + " " + many;
+    };
+    std::string hint = "make the window ";
+    if (size.columns < least.columns) hint += more(least.columns - size.columns, "column", "columns") + " wider";
+    if (size.columns < least.columns && size.rows < least.rows) hint += " and ";
+    if (size.rows < least.rows) {
+        hint += more(least.rows - size.rows, "row", "rows") + " taller (in tmux, 'tmux set -g status off' frees a row)";
+    }
+    return hint;
+}
+
 // The drive's long reads and searches act on signals as they come.
 class SignalEvents final : public machine::PendingEvents {
 public:
@@ -305,7 +320,7 @@ std::unique_ptr<HostMachine> HostMachine::start(std::string& problem) {
         ::close(tty);
         problem = "the terminal is " + std::to_string(size.columns) + "\u00D7" + std::to_string(size.rows) +
                   "; it needs at least " + std::to_string(least.columns) + " columns and " +
-                  std::to_string(least.rows) + " rows";
+                  std::to_string(least.rows) + " rows\n" + growth_hint(size, least);
         return nullptr;
     }
     std::unique_ptr<SoundOutput> sound = open_sound(*signals);
