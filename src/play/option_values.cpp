@@ -58,7 +58,7 @@ std::optional<std::uint64_t> time_in_ticks(const std::string& text) {
 CLI::Validator time_value() {
     return CLI::Validator(
         [](std::string& text) {
-            return time_in_ticks(text) ? std::string() : text + " is not a time (m:ss or seconds, up to a day)";
+            return time_in_ticks(text) ? std::string() : "'" + text + "' is not a time (m:ss or seconds, up to a day)";
         },
         "");
 }
