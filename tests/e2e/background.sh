@@ -15,8 +15,7 @@ start_shell() {
     tmux -S "$socket" kill-server >/dev/null 2>&1
     rm -rf "$work_dir/drive"
     mkdir -p "$work_dir/drive"
-    tmux -S "$socket" -f /dev/null new-session -d -s e2e -x 80 -y 25 \
-        env PS1='$ ' bash --noprofile --norc -i || fail "tmux could not start a session"
+    start_session -x 80 -y 25 env PS1='$ ' bash --noprofile --norc -i || fail "tmux could not start a session"
     pane_started=1
     shell "cd $(printf %q "$work_dir/drive")"
     shell 'stty -g > ../stty.before; echo "shell ready"'
