@@ -77,7 +77,9 @@ stopped_again_in_the_background() {
     to_directory_prompt
     kill -s TSTP "$(pgrep -P "$(pane_format '#{pane_pid}')")"
     wait_until "the job to stop" job_stopped
-    shell 'clear; bg'
+    # Still stopped from before until bg has sent it on: the shell says when.
+    shell 'clear; bg; echo "sent on"'
+    wait_until "bg" eval 'pane_text | grep -q "^sent on"'
     wait_until "the job to stop again" job_stopped
     pane_lacks "$path_prompt" || fail "continued in the background: the program drew its screen"
 }
