@@ -91,14 +91,23 @@ run_play "a FIFO nobody reads" $((2000 + end_bound_ms)) "$sound_dir/SHORT.TXT"
 [[ "$said" == "pctune-play: the sound device (ALSA's default) did not open within 2 s"* ]] ||
     fail "FIFO without a reader: $said"
 ((took >= 1900)) || fail "FIFO without a reader: given up after $took ms"
-# A signal meanwhile ends it at once.
-"$PCTUNE_PLAY" "$sound_dir/SHORT.TXT" 2> "$sound_dir/err" &
-player=$!
-sleep 0.3
-start=$(now_ns)
-kill -s TERM $player
-wait_player "SIGTERM while the device opens" "$start" $end_bound_ms
-((status == 143)) || fail "SIGTERM while the device opens: status $status"
+# A signal meanwhile ends it at once. One sent later than 1.5 s into the
+# run, on a machine too busy to send it in time, may find the device given
+# up: that round tells nothing, and is made again.
+for ((round = 1; ; round++)); do
+    ((round <= 10)) || fail "the machine was too busy to send SIGTERM while the device opened, 10 times"
+    "$PCTUNE_PLAY" "$sound_dir/SHORT.TXT" 2> "$sound_dir/err" &
+    player=$!
+    started=$(started_ms $player) || fail "no start time of pctune-play"
+    wait_until "the device to be opening" eval 'opening $player "$started" || (($(uptime_ms) - started >= 1500))'
+    start=$(now_ns)
+    kill -s TERM $player
+    sent_after=$(($(uptime_ms) - started))
+    wait_player "SIGTERM while the device opens, sent $sent_after ms into the run" "$start" $end_bound_ms
+    ((sent_after < 1500)) || continue
+    ((status == 143)) || fail "SIGTERM while the device opens: status $status"
+    break
+done
 
 # --- A reader that never reads: the device's writes block for good, and
 # every signal still ends the run at once with its status.
