@@ -41,7 +41,7 @@ for fault in ABRT:134 SEGV:'139|1'; do
     at_prompt
     kill -s "${fault%:*}" "$(pctune_pid)"
     expect_exit "${fault#*:}"
-    wait_until "SIG${fault%:*}: the cursor shown" test "$(pane_format '#{cursor_flag}')" == 1
+    wait_until "SIG${fault%:*}: the cursor shown" cursor_shown 1
     shows_wrapped "${path_prompt}abc" 80 || fail "SIG${fault%:*}: the last screen is gone"
 done
 

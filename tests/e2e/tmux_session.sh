@@ -212,6 +212,8 @@ after_playback() {
 cursor_is() {
     [[ "$(pane_format '#{cursor_y} #{cursor_x} #{cursor_flag}')" == "$(($1 - 1)) $(($2 - 1)) $3" ]]
 }
+# cursor_shown VISIBLE: whether the pane's cursor is shown (1 or 0).
+cursor_shown() { [[ "$(pane_format '#{cursor_flag}')" == "$1" ]]; }
 
 pane_lacks() { ! pane_text | grep -qF -- "$1"; }
 finished() { [[ -f "$work_dir/status" ]]; }
