@@ -146,25 +146,24 @@ done
 # --- On a terminal the progress line shows what is heard, not what is
 # made, seconds ahead of it: the time it shows is never past the time since
 # the start, and it moves on.
-play_socket="$sound_dir/tmux.socket"
-trap 'stop_reader; tmux -S "$play_socket" kill-server >/dev/null 2>&1; cleanup; rm -rf "$sound_dir"' EXIT
 start=$(now_ns)
-tmux -S "$play_socket" -f /dev/null new-session -d -s play -x 80 -y 5 \
+start_session -x 80 -y 5 \
     "$(printf '%q ' "$PCTUNE_PLAY" -D sink "$sound_dir/LONG.TXT"); echo \$? > $(printf '%q' "$sound_dir/status"); sleep 600" ||
     fail "tmux could not start a session"
 shown=-1
 while ((shown < 2)); do
     elapsed=$(ms_since "$start")
     ((elapsed < E2E_TIMEOUT * 1000)) || fail "the progress line did not reach 0:02"
-    line=$(tmux -S "$play_socket" capture-pane -p -t play | grep -m1 ' / ')
+    line=$(pane_text | grep -m1 ' / ')
     if [[ "$line" =~ ^([0-9]+):([0-9][0-9])\ /\  ]]; then
         shown=$((10#${BASH_REMATCH[1]} * 60 + 10#${BASH_REMATCH[2]}))
         ((shown * 1000 <= elapsed)) || fail "the progress line showed $line after $elapsed ms"
     fi
     sleep 0.05
 done
-tmux -S "$play_socket" send-keys -t play C-c
+send_keys C-c
 wait_until "pctune-play to end on Ctrl-C" test -s "$sound_dir/status"
 [[ "$(cat "$sound_dir/status")" == 130 ]] || fail "Ctrl-C ended pctune-play with $(cat "$sound_dir/status")"
-tmux -S "$play_socket" capture-pane -p -t play | grep -q ' / ' && fail "the progress line was left on the terminal"
+# (What it wrote before it ended may reach the pane a little later.)
+wait_until "the progress line taken off the terminal" eval '! pane_text | grep -q " / "'
 echo "PASS"

@@ -216,6 +216,10 @@ cursor_is() {
 cursor_shown() { [[ "$(pane_format '#{cursor_flag}')" == "$1" ]]; }
 
 pane_lacks() { ! pane_text | grep -qF -- "$1"; }
+# The wrapper's text is still on the first row: the screen was not cleared.
+# (A check after the end, which waits: the pane may show the last output a
+# little later.)
+shell_text_on_top() { [[ "$(pane_row 1)" == "shell before pctune"* ]]; }
 finished() { [[ -f "$work_dir/status" ]]; }
 
 send_keys() { tmux -S "$socket" send-keys -t e2e "$@"; }

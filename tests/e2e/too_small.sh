@@ -13,7 +13,7 @@ for size in 30x25 39x25 80x24 39x80; do
     expect_exit 1
     [[ "$(cat "$work_dir/stderr")" == "pctune: the terminal is ${size%x*}×${size#*x}; it needs at least 40 columns and 25 rows" ]] ||
         fail "$size: unexpected standard error"
-    [[ "$(pane_row 1)" == "shell before pctune"* ]] || fail "$size: the terminal was touched"
+    wait_until "$size: the terminal untouched" shell_text_on_top
     pane_lacks "Проверяется" || fail "$size: the program ran"
 done
 echo "PASS"
