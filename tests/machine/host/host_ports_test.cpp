@@ -17,8 +17,8 @@ constexpr double rate = machine::SpeakerSynth::sample_rate;
 constexpr double amplitude = 8000;
 
 // The ports as the program drives them, heard through a recording.
-struct Ports : ::testing::Test {
-    Ports() : sound(std::make_unique<RecordingOutput>(record, 240, 48000), std::chrono::steady_clock::now()) {}
+struct PortsRig {
+    PortsRig() : sound(std::make_unique<RecordingOutput>(record, 240, 48000), std::chrono::steady_clock::now()) {}
 
     void prepare() {
         ports.out(0x61, static_cast<std::uint8_t>((ports.in(0x61) & 0xFC) | 0x01));
@@ -46,6 +46,8 @@ struct Ports : ::testing::Test {
     host::SpeakerSound sound;
     host::HostPorts ports{idle, &sound};
 };
+
+struct Ports : ::testing::Test, PortsRig {};
 
 TEST_F(Ports, ToneRepeatedOrChangedSoundsWithoutAGap) {
     prepare();
@@ -98,52 +100,87 @@ TEST_F(Ports, MutedWhileStoppedAndHeardAgainAfter) {
 // stopping playback) is heard when it is made. It waits as the player
 // does, polling for a key between its reads of the tick (and so asleep
 // until the tick), or by reading the tick alone.
-struct LateProgram : Ports, ::testing::WithParamInterface<bool> {};
+struct LateProgram : ::testing::TestWithParam<bool> {};
 
-TEST_P(LateProgram, TonesLastWholeTicksHoweverLateTheProgramActs) {
-    const bool polls_keys = GetParam();
+// One run of the late program: what was heard, and whether the program
+// kept to its table. A busy machine may hold it up further: past a tick
+// it misses one, as the player would, and its token is a tick longer; far
+// past its lateness its write is too late to be placed at the tick. Such a
+// run says nothing of the ports, and is made again.
+struct LateRun {
+    bool as_planned = true;
+    double played_ms = 0;
+    std::size_t writes = 0;
+    std::vector<ToneSegment> tones;
+};
+
+constexpr int late_ticks[] = {2, 1, 3, 1, 2, 2, 1, 1};
+// Each write within this of its tick's moment: the table's lateness and
+// room for the machine.
+constexpr auto late_bound = 25ms;
+
+LateRun run_late_program(bool polls_keys) {
     constexpr std::chrono::milliseconds lateness[] = {0ms, 7ms, 2ms, 15ms, 0ms, 11ms, 4ms, 18ms};
-    constexpr int ticks[] = {2, 1, 3, 1, 2, 2, 1, 1};
-    prepare();
+    static_assert(std::size(lateness) == std::size(late_ticks));
+    PortsRig rig;
+    LateRun run;
+    rig.prepare();
     auto next_tick = [&] {
-        std::uint8_t mark = ports.tick_byte();
+        std::uint8_t mark = rig.ports.tick_byte();
         for (;;) {
-            if (polls_keys) idle.empty_poll();
-            if (ports.tick_byte() != mark) break;
+            if (polls_keys) rig.idle.empty_poll();
+            if (rig.ports.tick_byte() != mark) break;
         }
     };
     next_tick();
+    std::uint64_t expected_tick = rig.idle.last_tick();
     Clock::time_point playing_from = Clock::now();
-    std::size_t writes_before = record->write_count();
-    for (std::size_t token = 0; token < std::size(ticks); ++token) {
+    std::size_t writes_before = rig.record->write_count();
+    for (std::size_t token = 0; token < std::size(late_ticks); ++token) {
         std::this_thread::sleep_for(lateness[token]);
         if (token % 2 == 0) {
-            tone(1355);
+            rig.tone(1355);
         } else {
-            off();
+            rig.off();
         }
-        for (int tick = 0; tick < ticks[token]; ++tick) next_tick();
+        if (Clock::now() - rig.clock.moment_of(rig.idle.last_tick()) > late_bound) run.as_planned = false;
+        for (int tick = 0; tick < late_ticks[token]; ++tick) next_tick();
+        expected_tick += static_cast<std::uint64_t>(late_ticks[token]);
+        if (rig.idle.last_tick() != expected_tick) run.as_planned = false;
     }
-    double played_ms = std::chrono::duration<double, std::milli>(Clock::now() - playing_from).count();
-    std::size_t writes = record->write_count() - writes_before;
+    run.played_ms = std::chrono::duration<double, std::milli>(Clock::now() - playing_from).count();
+    run.writes = rig.record->write_count() - writes_before;
     std::this_thread::sleep_for(10ms);
-    tone(2000);
-    ports.tick_byte();  // the same tick: waiting again
+    rig.tone(2000);
+    rig.ports.tick_byte();  // the same tick: waiting again
     std::this_thread::sleep_for(20ms);
-    off();
-    auto tones = heard();
+    rig.off();
+    run.tones = rig.heard();
+    return run;
+}
+
+TEST_P(LateProgram, TonesLastWholeTicksHoweverLateTheProgramActs) {
+    const bool polls_keys = GetParam();
+    LateRun run;
+    int runs = 0;
+    do {
+        run = run_late_program(polls_keys);
+    } while (!run.as_planned && ++runs < 20);
+    ASSERT_TRUE(run.as_planned) << "the machine held the program up in each of " << runs << " runs";
+
     // Asleep until each tick, the program leaves the sound before it
     // alone: the thread writes it in longer strides than a period (5 ms).
     if (polls_keys) {
-        EXPECT_LT(static_cast<double>(writes), played_ms / 20);
+        EXPECT_LT(static_cast<double>(run.writes), run.played_ms / 20);
     }
 
     constexpr double tick_samples = 65536.0 / 1193180.0 * rate;
-    ASSERT_EQ(tones.size(), std::size(ticks) / 2 + 1);
-    for (std::size_t token = 0; token < std::size(ticks); ++token) {
+    const std::vector<ToneSegment>& tones = run.tones;
+    ASSERT_EQ(tones.size(), std::size(late_ticks) / 2 + 1);
+    for (std::size_t token = 0; token < std::size(late_ticks); ++token) {
         double from = token % 2 == 0 ? tones[token / 2].start : tones[token / 2].end;
         double to = token % 2 == 0 ? tones[token / 2].end : tones[token / 2 + 1].start;
-        EXPECT_NEAR(to - from, ticks[token] * tick_samples, 1.5) << "token " << token;
+        EXPECT_NEAR(to - from, late_ticks[token] * tick_samples, 1.5) << "token " << token;
     }
     // The last tone started on a tick, 10 ms late, and ended 20 ms on.
     EXPECT_GT(tones.back().end - tones.back().start, 0.015 * rate);
