@@ -39,7 +39,9 @@ job_stopped() {
 killed_from_the_background() {
     local pid
     pid=$(pgrep -P "$(pane_format '#{pane_pid}')") || fail "$1: no job"
-    shell 'kill %1'
+    # As a user does once the shell says the job stopped: the shell must
+    # know it, or its kill sends no SIGCONT with the SIGTERM.
+    shell 'until [[ -n "$(jobs -s)" ]]; do sleep 0.1; done; kill %1'
     wait_until "$1: the stopped job to end" eval "! kill -0 $pid 2> /dev/null"
     shell 'wait %1; echo "status=$?"; stty -g > ../stty.after'
     wait_until "$1: pctune to end" eval 'pane_text | grep -q "^status="'
