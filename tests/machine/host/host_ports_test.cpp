@@ -106,7 +106,8 @@ struct LateProgram : ::testing::TestWithParam<bool> {};
 // kept to its table. A busy machine may hold it up further: past a tick
 // it misses one, as the player would, and its token is a tick longer; far
 // past its lateness its write is too late to be placed at the tick. Such a
-// run says nothing of the ports, and is made again.
+// run says nothing of the ports, and is made again (a busy machine holds
+// up a program that spins, as ReadingTheTickAlone does, often).
 struct LateRun {
     bool as_planned = true;
     double played_ms = 0;
@@ -116,8 +117,8 @@ struct LateRun {
 
 constexpr int late_ticks[] = {2, 1, 3, 1, 2, 2, 1, 1};
 // Each write within this of its tick's moment: the table's lateness and
-// room for the machine.
-constexpr auto late_bound = 25ms;
+// room for the machine, inside what the sound still places at the tick.
+constexpr auto late_bound = 30ms;
 
 LateRun run_late_program(bool polls_keys) {
     constexpr std::chrono::milliseconds lateness[] = {0ms, 7ms, 2ms, 15ms, 0ms, 11ms, 4ms, 18ms};
@@ -132,6 +133,7 @@ LateRun run_late_program(bool polls_keys) {
             if (rig.ports.tick_byte() != mark) break;
         }
     };
+    auto in_time = [&] { return Clock::now() - rig.clock.moment_of(rig.idle.last_tick()) <= late_bound; };
     next_tick();
     std::uint64_t expected_tick = rig.idle.last_tick();
     Clock::time_point playing_from = Clock::now();
@@ -143,7 +145,7 @@ LateRun run_late_program(bool polls_keys) {
         } else {
             rig.off();
         }
-        if (Clock::now() - rig.clock.moment_of(rig.idle.last_tick()) > late_bound) run.as_planned = false;
+        if (!in_time()) run.as_planned = false;
         for (int tick = 0; tick < late_ticks[token]; ++tick) next_tick();
         expected_tick += static_cast<std::uint64_t>(late_ticks[token]);
         if (rig.idle.last_tick() != expected_tick) run.as_planned = false;
@@ -152,6 +154,7 @@ LateRun run_late_program(bool polls_keys) {
     run.writes = rig.record->write_count() - writes_before;
     std::this_thread::sleep_for(10ms);
     rig.tone(2000);
+    if (!in_time()) run.as_planned = false;
     rig.ports.tick_byte();  // the same tick: waiting again
     std::this_thread::sleep_for(20ms);
     rig.off();
@@ -165,7 +168,7 @@ TEST_P(LateProgram, TonesLastWholeTicksHoweverLateTheProgramActs) {
     int runs = 0;
     do {
         run = run_late_program(polls_keys);
-    } while (!run.as_planned && ++runs < 20);
+    } while (!run.as_planned && ++runs < 50);
     ASSERT_TRUE(run.as_planned) << "the machine held the program up in each of " << runs << " runs";
 
     // Asleep until each tick, the program leaves the sound before it
