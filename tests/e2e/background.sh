@@ -15,8 +15,7 @@ start_shell() {
     tmux -S "$socket" kill-server >/dev/null 2>&1
     rm -rf "$work_dir/drive"
     mkdir -p "$work_dir/drive"
-    tmux -S "$socket" -f /dev/null new-session -d -s e2e -x 80 -y 25 \
-        env PS1='$ ' bash --noprofile --norc -i || fail "tmux could not start a session"
+    start_session -x 80 -y 25 env PS1='$ ' bash --noprofile --norc -i || fail "tmux could not start a session"
     pane_started=1
     shell "cd $(printf %q "$work_dir/drive")"
     shell 'stty -g > ../stty.before; echo "shell ready"'
@@ -40,7 +39,9 @@ job_stopped() {
 killed_from_the_background() {
     local pid
     pid=$(pgrep -P "$(pane_format '#{pane_pid}')") || fail "$1: no job"
-    shell 'kill %1'
+    # As a user does once the shell says the job stopped: the shell must
+    # know it, or its kill sends no SIGCONT with the SIGTERM.
+    shell 'until [[ -n "$(jobs -s)" ]]; do sleep 0.1; done; kill %1'
     wait_until "$1: the stopped job to end" eval "! kill -0 $pid 2> /dev/null"
     shell 'wait %1; echo "status=$?"; stty -g > ../stty.after'
     wait_until "$1: pctune to end" eval 'pane_text | grep -q "^status="'
@@ -78,7 +79,9 @@ stopped_again_in_the_background() {
     to_directory_prompt
     kill -s TSTP "$(pgrep -P "$(pane_format '#{pane_pid}')")"
     wait_until "the job to stop" job_stopped
-    shell 'clear; bg'
+    # Still stopped from before until bg has sent it on: the shell says when.
+    shell 'clear; bg; echo "sent on"'
+    wait_until "bg" eval 'pane_text | grep -q "^sent on"'
     wait_until "the job to stop again" job_stopped
     pane_lacks "$path_prompt" || fail "continued in the background: the program drew its screen"
 }

@@ -34,7 +34,7 @@ for limit in 7 8 9; do
     start_pctune 80 25 REAL_PCTUNE="$REAL_PCTUNE" LIMIT="$limit"
     expect_exit 1
     [[ "$(cat "$work_dir/stderr")" =~ ${refusal/LIMIT/$limit} ]] || fail "$limit: standard error is $(cat "$work_dir/stderr")"
-    [[ "$(pane_row 1)" == "shell before pctune"* ]] || fail "$limit: the terminal was touched"
+    wait_until "$limit: the terminal untouched" shell_text_on_top
 done
 
 # A soft limit of 8 under a hard one of 4096: the whole dialogue, the tune

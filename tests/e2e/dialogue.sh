@@ -33,7 +33,7 @@ wait_until "the speaker check" check_shown
 pane_lacks "shell before pctune" || fail "the shell's text is still on the screen"
 [[ "$(pane_format '#{alternate_on}')" == 0 ]] || fail "pctune switched to the alternate screen"
 # While the program polls for a key the cursor is not shown.
-wait_until "the cursor to hide" test "$(pane_format '#{cursor_flag}')" == 0
+wait_until "the cursor to hide" cursor_shown 0
 
 send_keys -l x
 wait_until "the directory prompt" shows_prompt "$path_prompt" "$columns"

@@ -26,7 +26,7 @@ for entry in "${signals[@]}"; do
     row=$prompt_row
     kill -s "$name" "$(pctune_pid)"
     expect_exit $((128 + number))
-    wait_until "SIG$name: the cursor shown" test "$(pane_format '#{cursor_flag}')" == 1
+    wait_until "SIG$name: the cursor shown" cursor_shown 1
     shows_wrapped "$path_prompt" 80 || fail "SIG$name: the last screen is gone"
     if [[ $how == exit ]]; then
         wait_until "SIG$name: the cursor below the prompt" cursor_is $((row + 1)) 1 1

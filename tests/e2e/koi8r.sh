@@ -20,12 +20,18 @@ chmod +x "$files/terminal"
 PCTUNE=$files/terminal
 
 # What the KOI8-R terminal shows: everything pctune sent it so far, played
-# into a pane of its own through iconv, as a terminal would decode it.
+# into a pane of its own through iconv, as a terminal would decode it. A
+# line of the pane's own follows, once all of it is there.
+shown_end="--- all shown"
 shows() {
     tmux -S "$socket" kill-session -t shown >/dev/null 2>&1
     tmux -S "$socket" new-session -d -s shown -x 80 -y 25 \
-        "iconv -f KOI8-R -t UTF-8 $(printf %q "$files/log"); exec sleep 600" || return 1
-    sleep 0.2
+        "iconv -f KOI8-R -t UTF-8 $(printf %q "$files/log"); echo; echo '$shown_end'; exec sleep 600" || return 1
+    local deadline=$((SECONDS + E2E_TIMEOUT))
+    until tmux -S "$socket" capture-pane -p -t shown | grep -qxF -- "$shown_end"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.05
+    done
     tmux -S "$socket" capture-pane -p -t shown | grep -qxF -- "$1"
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A signal that comes while pctune reads a file without end in sight (a
-# terabyte of NULs, sparse, which a line never fills since NULs are dropped)
-# ends the run at once: the status of the signal, the terminal's settings
-# as they were, the speaker silent. Prints how long each end took.
+# terabyte of NULs, sparse, which a line never fills since NULs are dropped,
+# and which takes pctune minutes to read) ends the run at once: the status
+# of the signal, the terminal's settings as they were, the speaker silent.
+# Prints how long each end took.
 #
 # usage: long_reads.sh PCTUNE
 PCTUNE=$1
@@ -11,7 +12,8 @@ source "$here/tmux_session.sh" || exit 1
 
 # A pctune that a signal failed to end would outlive its pane.
 signalled_pid=
-trap '[[ -z "$signalled_pid" ]] || kill -s KILL "$signalled_pid" 2>/dev/null; cleanup' EXIT
+elsewhere=
+trap '[[ -z "$signalled_pid" ]] || kill -s KILL "$signalled_pid" 2>/dev/null; cleanup; [[ -z "$elsewhere" ]] || rm -rf "$elsewhere"' EXIT
 
 # How long it may take, generously: the aim is a few milliseconds.
 ending_bound_ms=5000
@@ -22,18 +24,32 @@ at_file_prompt() {
     to_file_prompt
 }
 
-# reading FILE: pctune has FILE open.
+# reading FILE: pctune has FILE open (the file itself, where FILE links to it).
 reading() {
     local pid
     pid=$(pctune_pid) && [[ -n "$pid" ]] || return 1
-    find "/proc/$pid/fd" -lname "$1" 2>/dev/null | grep -q .
+    find "/proc/$pid/fd" -lname "$(realpath "$1")" 2>/dev/null | grep -q .
 }
 
-# endless FILE TEXT: FILE holds TEXT, then NULs for a terabyte (sparse), or
-# for 4 GB where the file system cannot hold a file that large.
+# endless FILE TEXT: FILE holds TEXT, then NULs for a terabyte (sparse).
+# Less would not do: pctune reads a hole's NULs at gigabytes a second.
+# Where the drive's file system cannot hold a file that large, the file
+# lies on a tmpfs, which can, and FILE links to it; without one, it is as
+# large as the drive's file system allows.
 endless() {
+    local size
     printf "$2" > "$1"
-    truncate -s 1T "$1" 2>/dev/null || truncate -s 4G "$1" || fail "cannot make $1"
+    truncate -s 1T "$1" 2>/dev/null && return
+    [[ -n "$elsewhere" ]] || elsewhere=$(mktemp -d /dev/shm/pctune-e2e.XXXXXX 2>/dev/null)
+    if [[ -n "$elsewhere" ]] && printf "$2" > "$elsewhere/${1##*/}" &&
+        truncate -s 1T "$elsewhere/${1##*/}" 2>/dev/null; then
+        ln -sf "$elsewhere/${1##*/}" "$1" || fail "cannot link $1"
+        return
+    fi
+    for size in 512G 256G 128G 64G 32G 16G 8G 4G; do
+        truncate -s "$size" "$1" 2>/dev/null && { echo "(NULs for only $size here)"; return; }
+    done
+    fail "cannot make $1"
 }
 
 # ends_on SIGNAL STATUS WHAT: the signal sent to pctune ends it promptly

@@ -91,14 +91,23 @@ run_play "a FIFO nobody reads" $((2000 + end_bound_ms)) "$sound_dir/SHORT.TXT"
 [[ "$said" == "pctune-play: the sound device (ALSA's default) did not open within 2 s"* ]] ||
     fail "FIFO without a reader: $said"
 ((took >= 1900)) || fail "FIFO without a reader: given up after $took ms"
-# A signal meanwhile ends it at once.
-"$PCTUNE_PLAY" "$sound_dir/SHORT.TXT" 2> "$sound_dir/err" &
-player=$!
-sleep 0.3
-start=$(now_ns)
-kill -s TERM $player
-wait_player "SIGTERM while the device opens" "$start" $end_bound_ms
-((status == 143)) || fail "SIGTERM while the device opens: status $status"
+# A signal meanwhile ends it at once. One sent later than 1.5 s into the
+# run, on a machine too busy to send it in time, may find the device given
+# up: that round tells nothing, and is made again.
+for ((round = 1; ; round++)); do
+    ((round <= 10)) || fail "the machine was too busy to send SIGTERM while the device opened, 10 times"
+    "$PCTUNE_PLAY" "$sound_dir/SHORT.TXT" 2> "$sound_dir/err" &
+    player=$!
+    started=$(started_ms $player) || fail "no start time of pctune-play"
+    wait_until "the device to be opening" eval 'opening $player "$started" || (($(uptime_ms) - started >= 1500))'
+    start=$(now_ns)
+    kill -s TERM $player
+    sent_after=$(($(uptime_ms) - started))
+    wait_player "SIGTERM while the device opens, sent $sent_after ms into the run" "$start" $end_bound_ms
+    ((sent_after < 1500)) || continue
+    ((status == 143)) || fail "SIGTERM while the device opens: status $status"
+    break
+done
 
 # --- A reader that never reads: the device's writes block for good, and
 # every signal still ends the run at once with its status.
@@ -137,25 +146,24 @@ done
 # --- On a terminal the progress line shows what is heard, not what is
 # made, seconds ahead of it: the time it shows is never past the time since
 # the start, and it moves on.
-play_socket="$sound_dir/tmux.socket"
-trap 'stop_reader; tmux -S "$play_socket" kill-server >/dev/null 2>&1; cleanup; rm -rf "$sound_dir"' EXIT
 start=$(now_ns)
-tmux -S "$play_socket" -f /dev/null new-session -d -s play -x 80 -y 5 \
+start_session -x 80 -y 5 \
     "$(printf '%q ' "$PCTUNE_PLAY" -D sink "$sound_dir/LONG.TXT"); echo \$? > $(printf '%q' "$sound_dir/status"); sleep 600" ||
     fail "tmux could not start a session"
 shown=-1
 while ((shown < 2)); do
     elapsed=$(ms_since "$start")
     ((elapsed < E2E_TIMEOUT * 1000)) || fail "the progress line did not reach 0:02"
-    line=$(tmux -S "$play_socket" capture-pane -p -t play | grep -m1 ' / ')
+    line=$(pane_text | grep -m1 ' / ')
     if [[ "$line" =~ ^([0-9]+):([0-9][0-9])\ /\  ]]; then
         shown=$((10#${BASH_REMATCH[1]} * 60 + 10#${BASH_REMATCH[2]}))
         ((shown * 1000 <= elapsed)) || fail "the progress line showed $line after $elapsed ms"
     fi
     sleep 0.05
 done
-tmux -S "$play_socket" send-keys -t play C-c
+send_keys C-c
 wait_until "pctune-play to end on Ctrl-C" test -s "$sound_dir/status"
 [[ "$(cat "$sound_dir/status")" == 130 ]] || fail "Ctrl-C ended pctune-play with $(cat "$sound_dir/status")"
-tmux -S "$play_socket" capture-pane -p -t play | grep -q ' / ' && fail "the progress line was left on the terminal"
+# (What it wrote before it ended may reach the pane a little later.)
+wait_until "the progress line taken off the terminal" eval '! pane_text | grep -q " / "'
 echo "PASS"

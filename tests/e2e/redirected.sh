@@ -17,7 +17,8 @@ printf 'x\r\r' > "$files/keys"
 stdin_file="$files/keys"
 start_pctune 80 25
 expect_exit 0
-rows_are 1 'C:\' "${path_prompt% }" "${file_prompt% }" || fail "the prompts are not on the screen"
+# (What pctune wrote before it ended may reach the pane a little later.)
+wait_until "the prompts on the screen" rows_are 1 'C:\' "${path_prompt% }" "${file_prompt% }"
 
 # Output into a file: the screen stays empty, keys come from the terminal,
 # and the file holds the dialogue in code page 866.

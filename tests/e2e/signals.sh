@@ -41,7 +41,7 @@ for fault in ABRT:134 SEGV:'139|1'; do
     at_prompt
     kill -s "${fault%:*}" "$(pctune_pid)"
     expect_exit "${fault#*:}"
-    wait_until "SIG${fault%:*}: the cursor shown" test "$(pane_format '#{cursor_flag}')" == 1
+    wait_until "SIG${fault%:*}: the cursor shown" cursor_shown 1
     shows_wrapped "${path_prompt}abc" 80 || fail "SIG${fault%:*}: the last screen is gone"
 done
 
@@ -52,7 +52,8 @@ at_prompt
 kill -s TSTP "$(pctune_pid)"
 wait_until "pctune to stop" stopped
 [[ "$(pane_settings)" == "$(cat "$work_dir/stty.before")" ]] || fail "stopped: the terminal keeps pctune's settings"
-cursor_is $((typed_row + 1)) 1 1 || fail "stopped: the cursor is not shown below the prompt"
+# (What pctune wrote before it stopped may reach the pane a little later.)
+wait_until "stopped: the cursor shown below the prompt" cursor_is $((typed_row + 1)) 1 1
 garble "stray text while stopped"
 continue_pctune
 wait_until "the screen drawn again" eval \

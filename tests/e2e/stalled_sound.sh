@@ -44,14 +44,25 @@ send_keys Enter
 expect_exit 0
 stop_reader
 
-# Nobody reads, and a signal comes while the device is being opened.
-start_on_fifo
-wait_until "pctune to start" test -n "$(pctune_pid)"
-sleep 0.3
-start=$(now_ns)
-kill -s TERM "$(pctune_pid)"
-expect_prompt_end 143 "SIGTERM while opening" "$start"
-pane_lacks "Проверяется" || fail "the screen was taken after SIGTERM"
+# Nobody reads, and a signal comes while the device is being opened: the
+# opening is given up 2 s into the run, so a signal sent within 1.5 s of
+# the process's start comes while it opens. One sent later, on a machine
+# too busy to send it in time, tells nothing, and the round is made again.
+for ((round = 1; ; round++)); do
+    ((round <= 10)) || fail "the machine was too busy to send SIGTERM while the device opened, 10 times"
+    start_on_fifo
+    # (The wrapper's child is stty for a moment first.)
+    wait_until "pctune to start" eval 'pid=$(pctune_pid) && [[ "$(cat "/proc/$pid/comm" 2>/dev/null)" == pctune ]]'
+    started=$(started_ms "$pid") || fail "no start time of pctune"
+    wait_until "the device to be opening" eval 'opening "$pid" "$started" || (($(uptime_ms) - started >= 1500))'
+    start=$(now_ns)
+    kill -s TERM "$pid"
+    sent_after=$(($(uptime_ms) - started))
+    expect_prompt_end 143 "SIGTERM while opening, sent ${sent_after} ms into the run" "$start"
+    ((sent_after < 1500)) || continue
+    pane_lacks "Проверяется" || fail "the screen was taken after SIGTERM"
+    break
+done
 
 long_a=$(printf 'A,%.0s' {1..39})A  # 40 tokens: a line holds at most 128
 long_tune() {

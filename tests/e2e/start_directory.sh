@@ -34,7 +34,7 @@ chmod +x "$PCTUNE"
 start_pctune 80 25 REAL_PCTUNE="$real_pctune"
 expect_exit 1
 [[ "$(cat "$work_dir/stderr")" == "$deleted_line" ]] || fail "deleted: standard error is '$(cat "$work_dir/stderr")'"
-[[ "$(pane_row 1)" == "shell before pctune"* ]] || fail "deleted: the terminal was touched"
+wait_until "deleted: the terminal untouched" shell_text_on_top
 pane_lacks "Проверяется" || fail "deleted: the program ran"
 PCTUNE=$real_pctune
 

@@ -15,7 +15,10 @@ if ! command -v tmux >/dev/null 2>&1; then
 fi
 
 work_dir=$(mktemp -d "${TMPDIR:-/tmp}/pctune-e2e.XXXXXX")
-socket="$work_dir/tmux.socket"  # a server of our own, gone with the directory
+# A server of our own, gone with the directory; each session gets a new
+# one (start_session).
+sockets=0
+socket="$work_dir/tmux-$sockets.socket"
 
 # The dialogue's two prompts as the pane shows them, with the blank the
 # line input leaves after each.
@@ -38,6 +41,24 @@ fail() {
         [[ -f "$work_dir/$file" ]] && { echo "--- $file:"; cat "$work_dir/$file"; }
     done
     exit 1
+}
+
+# start_session NEW-SESSION-ARGUMENTS...: the pane e2e, alone in a new
+# server. The last one is told to go first; it may still answer on its
+# socket for a while, and would drop a client that reaches it then, so the
+# new one has a socket of its own. A start that fails all the same (a
+# machine short of something for a moment) is tried again.
+start_session() {
+    tmux -S "$socket" kill-server >/dev/null 2>&1
+    local tries
+    for ((tries = 1; tries <= 3; tries++)); do
+        sockets=$((sockets + 1))
+        socket="$work_dir/tmux-$sockets.socket"
+        tmux -S "$socket" -f /dev/null new-session -d -s e2e "$@" && return 0
+        tmux -S "$socket" kill-server >/dev/null 2>&1
+        sleep 1
+    done
+    return 1
 }
 
 # start_pctune COLUMNS ROWS [VAR=VALUE...]
@@ -82,7 +103,7 @@ start_pctune() {
         echo 'stty -g > ../stty.after'
         echo 'exec sleep 600'
     } > "$work_dir/wrapper.sh"
-    tmux -S "$socket" -f /dev/null new-session -d -s e2e -x "$columns" -y "$rows" \
+    start_session -x "$columns" -y "$rows" \
         bash --noprofile --norc "$work_dir/wrapper.sh" "$work_dir/drive" "$PCTUNE" ||
         fail "tmux could not start a session"
     pane_started=1
@@ -191,8 +212,14 @@ after_playback() {
 cursor_is() {
     [[ "$(pane_format '#{cursor_y} #{cursor_x} #{cursor_flag}')" == "$(($1 - 1)) $(($2 - 1)) $3" ]]
 }
+# cursor_shown VISIBLE: whether the pane's cursor is shown (1 or 0).
+cursor_shown() { [[ "$(pane_format '#{cursor_flag}')" == "$1" ]]; }
 
 pane_lacks() { ! pane_text | grep -qF -- "$1"; }
+# The wrapper's text is still on the first row: the screen was not cleared.
+# (A check after the end, which waits: the pane may show the last output a
+# little later.)
+shell_text_on_top() { [[ "$(pane_row 1)" == "shell before pctune"* ]]; }
 finished() { [[ -f "$work_dir/status" ]]; }
 
 send_keys() { tmux -S "$socket" send-keys -t e2e "$@"; }

@@ -23,10 +23,11 @@ for case in "${cases[@]}"; do
     size=${case%%:*}
     start_pctune "${size%x*}" "${size#*x}"
     expect_exit 1
-    expected="pctune: the terminal is ${size%x*}×${size#*x}; it needs at least 40 columns and 25 rows"$'\n'"${case#*:}"
+    expected="pctune: the terminal is ${size%x*}×${size#*x}; it needs at least 40 columns and 25 rows"$'
+'"${case#*:}"
     [[ "$(cat "$work_dir/stderr")" == "$expected" ]] ||
         fail "$size: unexpected standard error: $(cat "$work_dir/stderr")"
-    [[ "$(pane_row 1)" == "shell before pctune"* ]] || fail "$size: the terminal was touched"
+    wait_until "$size: the terminal untouched" shell_text_on_top
     pane_lacks "Проверяется" || fail "$size: the program ran"
 done
 echo "PASS"

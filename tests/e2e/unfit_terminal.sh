@@ -34,7 +34,7 @@ for case in "dumb:$lacks_both" "xterm-nocup:cursor addressing (cup)" \
     expected="pctune: the terminal type $type lacks $missing"
     [[ -z "$missing" ]] && expected="pctune: the terminal type $type is not known"
     [[ "$(cat "$work_dir/stderr")" == "$expected" ]] || fail "$type: unexpected standard error"
-    [[ "$(pane_row 1)" == "shell before pctune"* ]] || fail "$type: the terminal was touched"
+    wait_until "$type: the terminal untouched" shell_text_on_top
     pane_lacks "Проверяется" || fail "$type: the program ran"
 done
 

@@ -42,11 +42,18 @@ start_pctune 80 25
 expect_exit 1
 [[ "$(cat "$work_dir/stderr")" == "$full_line" ]] || fail "full: unexpected standard error"
 
-# ... and into a pipe whose reader has opened it and gone.
+# ... and into a pipe whose reader has opened it and gone. The open for
+# pctune's output waits for the reader; pctune itself starts only once the
+# reader has closed the pipe again, so that its first write finds it gone.
 mkfifo "$files/fifo"
-(exec 3< "$files/fifo") &
+(exec 3< "$files/fifo"; exec 3<&-; : > "$files/reader_gone") &
+printf '#!/bin/sh\nuntil [ -e "$READER_GONE" ]; do sleep 0.05; done\nexec "$REAL_PCTUNE"\n' > "$files/after_reader"
+chmod +x "$files/after_reader"
 stdout_file=$files/fifo
-start_pctune 80 25
+real_pctune=$PCTUNE
+PCTUNE=$files/after_reader
+start_pctune 80 25 REAL_PCTUNE="$real_pctune" READER_GONE="$files/reader_gone"
+PCTUNE=$real_pctune
 expect_exit 141
 [[ ! -s "$work_dir/stderr" ]] || fail "gone: something on standard error"
 wait

@@ -41,6 +41,13 @@ struct Idle {
     int shown = 0;
 };
 
+// A read that found the tick after the fresh one come already, without
+// waiting: the machine held the test up for a whole tick before it
+// looked, and the round says nothing of the read. It is made again, a
+// bounded number of times.
+constexpr int most_rounds = 20;
+bool held_up(std::uint64_t read, std::uint64_t fresh, bool waited) { return read == fresh + 1 && !waited; }
+
 TEST(IdleWait, TickReadSleepsOnlyWhenTheProgramWaitsForTheTick) {
     struct Case {
         const char* name;
@@ -67,36 +74,47 @@ TEST(IdleWait, TickReadSleepsOnlyWhenTheProgramWaitsForTheTick) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Idle t;
-        std::vector<Clock::time_point> waited_for;
-        t.idle.on_tick_wait([&](Clock::time_point moment) { waited_for.push_back(moment); });
-        std::uint64_t tick = t.fresh_tick();
-        c.between(t);
-        int shown_before = t.shown;
-        std::uint64_t read = t.idle.read_ticks();
-        if (c.sleeps) {
-            // Until the tick's own moment, not a little before, and the
-            // screen and output brought out first; the sound told which
-            // tick the program waits for.
-            EXPECT_EQ(read, tick + 1);
-            EXPECT_GE(Clock::now(), t.clock.moment_of(tick + 1));
-            EXPECT_EQ(t.shown, shown_before + 1);
-            EXPECT_EQ(waited_for, std::vector<Clock::time_point>{t.clock.moment_of(tick + 1)});
-        } else {
-            EXPECT_EQ(read, tick);
-            EXPECT_EQ(t.shown, shown_before);
-            EXPECT_TRUE(waited_for.empty());
+        for (int round = 1;; ++round) {
+            Idle t;
+            std::vector<Clock::time_point> waited_for;
+            t.idle.on_tick_wait([&](Clock::time_point moment) { waited_for.push_back(moment); });
+            std::uint64_t tick = t.fresh_tick();
+            c.between(t);
+            int shown_before = t.shown;
+            std::uint64_t read = t.idle.read_ticks();
+            if (held_up(read, tick, !waited_for.empty()) && round < most_rounds) continue;
+            if (c.sleeps) {
+                // Until the tick's own moment, not a little before, and the
+                // screen and output brought out first; the sound told which
+                // tick the program waits for.
+                EXPECT_EQ(read, tick + 1);
+                EXPECT_GE(Clock::now(), t.clock.moment_of(tick + 1));
+                EXPECT_EQ(t.shown, shown_before + 1);
+                EXPECT_EQ(waited_for, std::vector<Clock::time_point>{t.clock.moment_of(tick + 1)});
+            } else {
+                EXPECT_EQ(read, tick);
+                EXPECT_EQ(t.shown, shown_before);
+                EXPECT_TRUE(waited_for.empty());
+            }
+            break;
         }
     }
 }
 
 TEST(IdleWait, InputEndsTheTickSleep) {
-    Idle t;
-    std::uint64_t tick = t.fresh_tick();
-    t.idle.empty_poll();
-    ASSERT_EQ(write(t.input[1], "k", 1), 1);
-    // The key is there: the program must look at it within this tick.
-    EXPECT_EQ(t.idle.read_ticks(), tick);
+    for (int round = 1;; ++round) {
+        Idle t;
+        bool waited = false;
+        t.idle.on_tick_wait([&](Clock::time_point) { waited = true; });
+        std::uint64_t tick = t.fresh_tick();
+        t.idle.empty_poll();
+        ASSERT_EQ(write(t.input[1], "k", 1), 1);
+        std::uint64_t read = t.idle.read_ticks();
+        if (held_up(read, tick, waited) && round < most_rounds) continue;
+        // The key is there: the program must look at it within this tick.
+        EXPECT_EQ(read, tick);
+        break;
+    }
 }
 
 TEST(IdleWait, KeyPollMaySleepOnlyWhenItRepeatsAnEmptyOne) {

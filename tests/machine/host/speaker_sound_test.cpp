@@ -52,6 +52,9 @@ struct Recorded : ::testing::Test {
         return {sample_at(before), sample_at(Clock::now())};
     }
 
+    // Whole periods of 5 ms (240 frames) in a while.
+    static std::size_t periods_in(Clock::duration span) { return static_cast<std::size_t>(span / 5ms); }
+
     std::shared_ptr<OutputRecord> record = std::make_shared<OutputRecord>();
     Clock::time_point begin;
     std::unique_ptr<SpeakerSound> sound;
@@ -123,8 +126,9 @@ TEST_F(Recorded, WritesFromItsStartAboutOncePerPeriod) {
     std::lock_guard lock(record->mutex);
     ASSERT_FALSE(record->write_moments.empty());
     EXPECT_GE(record->write_moments.front(), begin);
-    // Once a period in the 200 ms it ran; a busy machine only wakes it less.
-    EXPECT_LE(record->write_moments.size(), 200u / 5 + 5);
+    // Once a period in the time it ran (200 ms, or longer where a busy
+    // machine wakes the test late); a busy machine only wakes it less.
+    EXPECT_LE(record->write_moments.size(), periods_in(before_close - begin) + 5);
     // Through the moment of closing, and two periods more to end at rest.
     EXPECT_GE(static_cast<double>(record->samples.size()), sample_at(before_close) + 2 * 240 - 1);
     EXPECT_EQ(record->drains, 1);
@@ -133,19 +137,21 @@ TEST_F(Recorded, WritesFromItsStartAboutOncePerPeriod) {
 
 TEST_F(Recorded, AfterDaysOfRunningStillWritesOncePerPeriod) {
     // A sound that started 60 hours ago, as at a prompt left over a weekend.
+    Clock::time_point started = Clock::now();
     start(240, 48000, -60h);
     std::this_thread::sleep_for(50ms);
     change(tone);
     std::this_thread::sleep_for(100ms);
     change(silent);
     std::this_thread::sleep_for(50ms);
+    Clock::time_point before_close = Clock::now();
     sound->close();
 
     auto tones = find_tones(record->copy(), amplitude);
     ASSERT_EQ(tones.size(), 1u);
     EXPECT_NEAR(tones[0].frequency * rate, 1193180.0 / 1355, 1.0);
     std::lock_guard lock(record->mutex);
-    EXPECT_LE(record->write_moments.size(), 200u / 5 + 5);
+    EXPECT_LE(record->write_moments.size(), periods_in(before_close - started) + 5);
 }
 
 TEST_F(Recorded, FallingBehindLeavesOutWhatIsLate) {
