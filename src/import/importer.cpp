@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 #include "import/input_error.h"
@@ -27,27 +28,46 @@ std::string frequency_text(Key key) {
     return text;
 }
 
-// Transposed, then every pitch the speaker cannot give moved by octaves,
-// with a warning for each such pitch. Only what the ticks sound counts: a
-// voice under the melody moves nothing.
-void fit_keys(const sound::NoteTable& notes, TickTune& tune, int transpose_semitones, std::string_view input_name,
-              std::vector<std::string>& warnings) {
-    std::map<Key, Key> moved;
-    for (std::optional<Key>& tick : tune.ticks) {
-        if (!tick) continue;
-        const Key key = *tick + transpose_semitones;
-        auto [found, fresh] = moved.try_emplace(key, key);
+// A pitch of the input, transposed, and the key it sounds as.
+struct Moved {
+    Key key;
+    Key into;
+};
+
+// Transposed, then every pitch the speaker cannot give moved by octaves:
+// before the ticks are made, so that two pitches moved onto one key are
+// kept apart as equal notes are. Each pitch goes into moved once, in the
+// order the input first has it.
+Melody fitted(const sound::NoteTable& notes, const Melody& melody, int transpose_semitones, std::vector<Moved>& moved) {
+    std::map<Key, Key> into;
+    Melody result = melody;
+    for (Note& note : result.notes) {
+        const Key key = note.key + transpose_semitones;
+        auto [found, fresh] = into.try_emplace(key, key);
         if (fresh) {
             found->second = into_speaker_range(notes, key);
-            if (found->second != key) {
-                const int octaves = (found->second - key) / 12;
-                warnings.push_back(std::string(input_name) + ": warning: " + named_pitch(notes, key).name + " (" +
-                                   frequency_text(key) + ") is out of the speaker's range; moved " +
-                                   (octaves > 0 ? "up " : "down ") + std::to_string(std::abs(octaves)) +
-                                   (std::abs(octaves) == 1 ? " octave" : " octaves"));
-            }
+            moved.push_back({key, found->second});
         }
-        tick = found->second;
+        note.key = found->second;
+    }
+    return result;
+}
+
+// A warning for each pitch moved into range. Only what the ticks sound
+// counts: a voice under the melody moves nothing.
+void warn_moved(const sound::NoteTable& notes, const TickTune& tune, const std::vector<Moved>& moved,
+                std::string_view input_name, std::vector<std::string>& warnings) {
+    std::set<Key> sounding;
+    for (const std::optional<Key>& tick : tune.ticks) {
+        if (tick) sounding.insert(*tick);
+    }
+    for (const auto& [key, into] : moved) {
+        if (into == key || !sounding.contains(into)) continue;
+        const int octaves = (into - key) / 12;
+        warnings.push_back(std::string(input_name) + ": warning: " + named_pitch(notes, key).name + " (" +
+                           frequency_text(key) + ") is out of the speaker's range; moved " +
+                           (octaves > 0 ? "up " : "down ") + std::to_string(std::abs(octaves)) +
+                           (std::abs(octaves) == 1 ? " octave" : " octaves"));
     }
 }
 
@@ -100,12 +120,13 @@ std::string tune_music(const sound::NoteTable& notes, const Melody& melody, cons
     for (const std::string& warning : melody.warnings)
         warnings.push_back(std::string(input_name) + ": warning: " + warning);
     if (melody.notes.empty()) throw std::runtime_error("there is no note in it");
-    TickTune tune = to_ticks(melody, 100.0 / options.tempo_percent);
+    std::vector<Moved> moved;
+    TickTune tune = to_ticks(fitted(notes, melody, options.transpose_semitones, moved), 100.0 / options.tempo_percent);
     if (std::ranges::none_of(tune.ticks, [](const std::optional<Key>& tick) { return tick.has_value(); })) {
         throw std::runtime_error("every note is too short for a tick (55 ms): a slower --tempo lets them sound");
     }
     warn_left_out(tune, options, input_name, warnings);
-    fit_keys(notes, tune, options.transpose_semitones, input_name, warnings);
+    warn_moved(notes, tune, moved, input_name, warnings);
     // Every token is a variable's name: the check runs them once each, not
     // the whole tune.
     check_plays(names_text(notes, tune));

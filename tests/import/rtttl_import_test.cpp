@@ -98,6 +98,17 @@ TEST(RtttlImport, LowOctavesMoveUpIntoTheSpeakersRangeWithAWarning) {
                   "low.rtttl: warning: Do-1 (32.7 Hz) is out of the speaker's range; moved up 1 octave"}));
 }
 
+// Two pitches moved onto one key sound as one key: kept apart by a rest,
+// as equal notes are.
+TEST(RtttlImport, PitchesMovedOntoOneKeyAreKeptApart) {
+    const auto imported = import_test::import_text("low.rtttl", "t:d=4,o=0,b=120:c,c1");
+    EXPECT_EQ(imported.tunes.at(0).music, music_file({"Do0 = 18356"}, {"P,Do0*8,P,Do0*9"}));
+    EXPECT_EQ(imported.warnings,
+              (std::vector<std::string>{
+                  "low.rtttl: warning: Do-2 (16.4 Hz) is out of the speaker's range; moved up 2 octaves",
+                  "low.rtttl: warning: Do-1 (32.7 Hz) is out of the speaker's range; moved up 1 octave"}));
+}
+
 // A bad ringtone among good ones costs that ringtone alone, with a warning
 // at its place; the file is written, and the status says one was left out.
 TEST(RtttlImport, ABadRingtoneAmongGoodOnesIsLeftOutWithAWarning) {
