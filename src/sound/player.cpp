@@ -21,14 +21,12 @@ namespace {
 
 bool is_pause(std::int16_t divisor) { return divisor == 0 || divisor == 1; }
 
-void print_line(ProgramState& player, std::string_view text) { player.console.print_line(text); }
-
 void prepare(ProgramState& player) {
-    print_line(player, {});
+    player.console.print_line({});
     player.console.print_text("Настраивается PC-динамик для подачи звука... "_cp866);
     player.ports.speaker_prepare();
-    print_line(player, "Готово."_cp866);
-    print_line(player, "Начинается воспроизведение звука."_cp866);
+    player.console.print_line("Готово."_cp866);
+    player.console.print_line("Начинается воспроизведение звука."_cp866);
 }
 
 // The first variable of that name, case and all; none when no variable
@@ -58,7 +56,7 @@ bool set_token(ProgramState& player, std::string_view token) {
     if (kind == music::TokenKind::Name) {
         const music::Variable* variable = find_variable(player.variables, token);
         if (variable == nullptr) {
-            print_line(player, music::bad_command_message);
+            player.console.print_line(music::bad_command_message);
             return false;
         }
         if (is_pause(variable->value)) {
@@ -71,7 +69,7 @@ bool set_token(ProgramState& player, std::string_view token) {
         return true;
     }
     player.files.close_channel(music::music_channel);
-    print_line(player, music::bad_command_message);
+    player.console.print_line(music::bad_command_message);
     return false;
 }
 
@@ -89,9 +87,9 @@ bool hold_token(ProgramState& player) {
 void stop(ProgramState& player) {
     player.files.close_channel(music::music_channel);
     player.ports.speaker_off();
-    print_line(player, {});
-    print_line(player, services::join_texts("Подача звука окончена."_cp866, services::spaces(10)));
-    print_line(player, {});
+    player.console.print_line({});
+    player.console.print_line(services::join_texts("Подача звука окончена."_cp866, services::spaces(10)));
+    player.console.print_line({});
 }
 
 }  // namespace
@@ -103,7 +101,7 @@ PlayOutcome play_music_file(ProgramState& player) {
     while (player.files.at_end_of_file(music::music_channel) == 0) {
         std::string line = player.files.read_file_line(music::music_channel);
         if (!music::split_music_line(line, player.tokens)) {
-            print_line(player, music::bad_command_message);
+            player.console.print_line(music::bad_command_message);
             return PlayOutcome::BadCommand;
         }
         for (const std::string& token : player.tokens.tokens) {

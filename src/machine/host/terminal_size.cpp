@@ -17,21 +17,19 @@ int env_size(const char* name) {
     return std::atoi(text);
 }
 
-}  // namespace
-
-bool reports_size(int tty_fd) {
+// The sides the terminal itself reports; both 0 when it reports none.
+TerminalSize reported_sides(int tty_fd) {
     winsize size{};
-    return ioctl(tty_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0;
+    if (ioctl(tty_fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return {0, 0};
+    return {size.ws_col, size.ws_row};
 }
 
+}  // namespace
+
+bool reports_size(int tty_fd) { return reported_sides(tty_fd).columns > 0; }
+
 TerminalSize terminal_size(int tty_fd) {
-    winsize size{};
-    int width = 0;
-    int height = 0;
-    if (ioctl(tty_fd, TIOCGWINSZ, &size) == 0) {
-        width = size.ws_col;
-        height = size.ws_row;
-    }
+    auto [width, height] = reported_sides(tty_fd);
     if (width <= 0 || height <= 0) {
         width = env_size("COLUMNS");
         height = env_size("LINES");
