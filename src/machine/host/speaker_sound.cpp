@@ -32,8 +32,13 @@ std::int64_t floor_divide(std::int64_t value, std::int64_t by) {
     return value % by < 0 ? quotient - 1 : quotient;
 }
 
-int latency_for(int period_frames, int buffer_frames) {
-    return std::clamp(buffer_frames - period_frames, period_frames, std::max(longest_latency_frames, period_frames));
+// The grace is how late a change may come after the moment that caused
+// it: the thread takes as final only what lies this far before now. The
+// rest of the latency is the thread's own room to wake late.
+SoundTimeline timeline_for(SoundTimeline::Clock::time_point start, int period_frames, int buffer_frames) {
+    int latency =
+        std::clamp(buffer_frames - period_frames, period_frames, std::max(longest_latency_frames, period_frames));
+    return SoundTimeline(start, latency, std::max(latency - 3 * period_frames, 0));
 }
 
 }  // namespace
@@ -49,11 +54,7 @@ public:
           period_frames_(output_->period_frames()),
           buffer_frames_(output_->buffer_frames()),
           writes_ahead_(output_->takes_back()),
-          // How late a change may come after the moment that caused it:
-          // the thread takes as final only what lies this far before now.
-          // The rest of the latency is the thread's own room to wake late.
-          timeline_(start, latency_for(period_frames_, buffer_frames_),
-                    std::max(latency_for(period_frames_, buffer_frames_) - 3 * period_frames_, 0)),
+          timeline_(timeline_for(start, period_frames_, buffer_frames_)),
           samples_(static_cast<std::size_t>(buffer_frames_)) {}
 
     int latency_frames() const { return timeline_.latency_frames(); }
