@@ -14,9 +14,6 @@ namespace host {
 namespace {
 
 constexpr unsigned sample_rate = machine::default_sample_rate;
-// Room for a tick's sound written ahead beside the latency's, and more;
-// periods of 10 ms: the sound thread wakes once for each it waits for.
-constexpr AlsaOutput::Buffering short_buffering{150000, 10000};
 // How long a drain may take beyond the buffer's own length.
 constexpr std::chrono::milliseconds drain_slack{200};
 
@@ -52,8 +49,6 @@ bool set_up(snd_pcm_t* pcm, AlsaOutput::Buffering buffering, snd_pcm_uframes_t& 
 int milliseconds_of(int frames) { return static_cast<int>(frames * 1000 / sample_rate) + 1; }
 
 }  // namespace
-
-std::unique_ptr<AlsaOutput> AlsaOutput::open(const char* device) { return open(device, short_buffering); }
 
 std::unique_ptr<AlsaOutput> AlsaOutput::open(const char* device, Buffering buffering) {
     snd_lib_error_set_handler(ignore_alsa_message);

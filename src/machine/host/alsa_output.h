@@ -15,15 +15,17 @@ namespace host {
 // first period on.
 class AlsaOutput final : public SoundOutput {
 public:
-    // nullptr when the device cannot be opened or will not take 48 kHz
-    // mono 16-bit samples. ALSA's own messages are silenced first.
-    static std::unique_ptr<AlsaOutput> open(const char* device);
     // The buffer and its periods asked for; the device grants what is near.
+    // Unless asked otherwise: room for a tick's sound written ahead beside
+    // the latency's, and more; periods of 10 ms, since the sound thread
+    // wakes once for each it waits for.
     struct Buffering {
         unsigned buffer_microseconds;
         unsigned period_microseconds;
     };
-    static std::unique_ptr<AlsaOutput> open(const char* device, Buffering buffering);
+    // nullptr when the device cannot be opened or will not take 48 kHz
+    // mono 16-bit samples. ALSA's own messages are silenced first.
+    static std::unique_ptr<AlsaOutput> open(const char* device, Buffering buffering = {150000, 10000});
 
     ~AlsaOutput() override;
     AlsaOutput(const AlsaOutput&) = delete;

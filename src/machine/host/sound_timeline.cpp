@@ -51,6 +51,8 @@ SoundTimeline::SoundTimeline(Clock::time_point start, int latency_frames, int gr
       anchor_time_(start),
       anchor_units_(latency_frames * units_per_sample) {}
 
+std::int64_t SoundTimeline::sample_of(std::int64_t units) { return floor_divide(units, units_per_sample); }
+
 std::int64_t SoundTimeline::units_at(Clock::time_point moment) const {
     std::int64_t nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(moment - anchor_time_).count();
     std::int64_t seconds = floor_divide(nanoseconds, nanoseconds_per_second);

@@ -22,6 +22,9 @@ public:
     // moment that caused it and still land at that moment.
     SoundTimeline(Clock::time_point start, int latency_frames, int grace_frames);
 
+    // The sample that units fall in, before sample 0 too.
+    static std::int64_t sample_of(std::int64_t units);
+
     int latency_frames() const { return latency_frames_; }
     int grace_frames() const { return grace_frames_; }
 

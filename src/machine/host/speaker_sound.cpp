@@ -27,13 +27,19 @@ constexpr int longest_latency_frames = SpeakerSynth::sample_rate / 20;
 // the steps' and the DC remover's tails die out first.
 constexpr std::int64_t quiet_before_rest_samples = SpeakerSynth::sample_rate / 4;
 
-std::int64_t floor_divide(std::int64_t value, std::int64_t by) {
-    std::int64_t quotient = value / by;
-    return value % by < 0 ? quotient - 1 : quotient;
+// The samples that may be rendered before a change at units is known: a
+// step reaches the lookahead back.
+std::int64_t renderable_before(std::int64_t units) {
+    return SoundTimeline::sample_of(units) - SpeakerSynth::lookahead_samples;
 }
 
-int latency_for(int period_frames, int buffer_frames) {
-    return std::clamp(buffer_frames - period_frames, period_frames, std::max(longest_latency_frames, period_frames));
+// The grace is how late a change may come after the moment that caused
+// it: the thread takes as final only what lies this far before now. The
+// rest of the latency is the thread's own room to wake late.
+SoundTimeline timeline_for(SoundTimeline::Clock::time_point start, int period_frames, int buffer_frames) {
+    int latency =
+        std::clamp(buffer_frames - period_frames, period_frames, std::max(longest_latency_frames, period_frames));
+    return SoundTimeline(start, latency, std::max(latency - 3 * period_frames, 0));
 }
 
 }  // namespace
@@ -49,11 +55,7 @@ public:
           period_frames_(output_->period_frames()),
           buffer_frames_(output_->buffer_frames()),
           writes_ahead_(output_->takes_back()),
-          // How late a change may come after the moment that caused it:
-          // the thread takes as final only what lies this far before now.
-          // The rest of the latency is the thread's own room to wake late.
-          timeline_(start, latency_for(period_frames_, buffer_frames_),
-                    std::max(latency_for(period_frames_, buffer_frames_) - 3 * period_frames_, 0)),
+          timeline_(timeline_for(start, period_frames_, buffer_frames_)),
           samples_(static_cast<std::size_t>(buffer_frames_)) {}
 
     int latency_frames() const { return timeline_.latency_frames(); }
@@ -159,8 +161,7 @@ void SpeakerSound::Render::change(machine::SpeakerSignal signal, std::optional<C
     // can land before what was already taken as final.
     earliest_change_units_ = std::max(timeline_.landing_units(moment, timer_->now()), earliest_change_units_);
     pending_.push_back({earliest_change_units_, signal});
-    bool written_ahead = floor_divide(earliest_change_units_, units_per_sample) - SpeakerSynth::lookahead_samples <
-                         written_through_samples_;
+    bool written_ahead = renderable_before(earliest_change_units_) < written_through_samples_;
     if (written_ahead && !resting_) taking_back_ = true;
     if (resting_ || written_ahead) timer_->wake();
 }
@@ -195,7 +196,7 @@ void SpeakerSound::Render::no_change_before(Clock::time_point moment) {
 void SpeakerSound::Render::settle() {
     std::unique_lock lock(mutex_);
     // A period on, so that the last step has come to rest.
-    std::int64_t through = floor_divide(timeline_.units_at(timer_->now()), units_per_sample) + period_frames_;
+    std::int64_t through = SoundTimeline::sample_of(timeline_.units_at(timer_->now())) + period_frames_;
     auto bound = std::chrono::microseconds(static_cast<std::int64_t>(buffer_frames_ + period_frames_) * 1000000 /
                                            SpeakerSynth::sample_rate);
     written_.wait_for(lock, bound, [&] {
@@ -232,7 +233,7 @@ void SpeakerSound::Render::take_changes(Round& round) {
     // plays from sample 0, the sound's start, at first.
     bool from_nothing = (started_before_ || round.fill) && !(round.fill && round.fill->playing);
     if (from_nothing && (starting || round.fill)) {
-        std::int64_t due = floor_divide(timeline_.units_at(now), units_per_sample) - timeline_.latency_frames();
+        std::int64_t due = SoundTimeline::sample_of(timeline_.units_at(now)) - timeline_.latency_frames();
         round.first_sample = std::max(due, synth_.position());
         if (starting) {
             // The timeline where it was, to the sample the device starts
@@ -253,8 +254,7 @@ void SpeakerSound::Render::take_changes(Round& round) {
         round.through_units = std::max(round.final_units, timeline_.promised_units(*change_free_until_));
     earliest_change_units_ = std::max(earliest_change_units_, round.final_units);
     for (const Change& made : pending_) {
-        round.take_back_to = std::min(round.take_back_to,
-                                      floor_divide(made.at_units, units_per_sample) - SpeakerSynth::lookahead_samples);
+        round.take_back_to = std::min(round.take_back_to, renderable_before(made.at_units));
     }
     taking_back_ = false;
     resting_ = false;
@@ -284,13 +284,11 @@ SpeakerSound::Render::Ready SpeakerSound::Render::catch_up(const Round& round) {
         synth_.change(taken_change.at_units, taken_change.signal);
         if (ahead_from_) ahead_from_->change(taken_change.at_units, taken_change.signal);
         heard_ = taken_change.signal;
-        quiet_from_sample_ = floor_divide(taken_change.at_units, units_per_sample) + SpeakerSynth::lookahead_samples;
+        quiet_from_sample_ = SoundTimeline::sample_of(taken_change.at_units) + SpeakerSynth::lookahead_samples;
     }
-    Ready ready{
-        floor_divide(round.final_units, units_per_sample) - SpeakerSynth::lookahead_samples - synth_.position(),
-        floor_divide(round.through_units, units_per_sample) - SpeakerSynth::lookahead_samples - synth_.position()};
-    std::int64_t behind =
-        floor_divide(round.now_units, units_per_sample) - SpeakerSynth::lookahead_samples - synth_.position();
+    Ready ready{renderable_before(round.final_units) - synth_.position(),
+                renderable_before(round.through_units) - synth_.position()};
+    std::int64_t behind = renderable_before(round.now_units) - synth_.position();
     if (behind > buffer_frames_) {
         // Fallen behind (stopped, starved, a device slower than the clock):
         // leave out what is too late instead of playing it late, on the way
