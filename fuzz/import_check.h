@@ -19,12 +19,13 @@ inline void check(bool condition) {
 }
 
 // Notes in the order they start (they may overlap), every time finite and
-// not negative, the tune's end after every note's.
-inline void check_melody(const importer::Melody& melody) {
+// not negative, the tune's end after every note's; a start may come at
+// most start_slack before the one before it.
+inline void check_melody(const importer::Melody& melody, double start_slack = 1e-9) {
     double last_start = 0.0;
     for (const importer::Note& note : melody.notes) {
         check(std::isfinite(note.start_seconds) && std::isfinite(note.end_seconds));
-        check(note.start_seconds >= last_start - 1e-9 && note.end_seconds > note.start_seconds);
+        check(note.start_seconds >= last_start - start_slack && note.end_seconds > note.start_seconds);
         check(melody.end_seconds >= note.end_seconds - 1e-9);
         last_start = note.start_seconds;
     }

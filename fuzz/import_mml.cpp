@@ -3,7 +3,6 @@
 // PLAY may overlap), each with a finite, positive length and within the
 // tune, or stops at a fault with its place; a short tune becomes a music
 // file that pctune's loader takes.
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -16,13 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     try {
         const importer::Melody melody = importer::read_mml(bytes).melody;
-        double last_start = 0.0;
-        for (const importer::Note& note : melody.notes) {
-            import_fuzz::check(std::isfinite(note.start_seconds) && std::isfinite(note.end_seconds));
-            import_fuzz::check(note.start_seconds >= last_start && note.end_seconds > note.start_seconds);
-            import_fuzz::check(note.end_seconds <= melody.end_seconds + 1e-9);
-            last_start = note.start_seconds;
-        }
+        import_fuzz::check_melody(melody, 0.0);
         import_fuzz::check_import(bytes, !melody.notes.empty(), melody.end_seconds, importer::InputKind::Mml);
     } catch (const importer::InputError&) {
     }

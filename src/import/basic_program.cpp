@@ -198,11 +198,9 @@ private:
             if (otherwise < end) branch(otherwise + 4, end);
             return;
         }
-        if (keyword_at(line, at, "FOR") || keyword_at(line, at, "WHILE") || keyword_at(line, at, "DO")) {
-            loops_.push_back({keyword_at(line, at, "FOR")  ? "FOR"
-                              : keyword_at(line, at, "DO") ? "DO"
-                                                           : "WHILE",
-                              place(at).line});
+        for (const char* loop : {"FOR", "WHILE", "DO"}) {
+            if (!keyword_at(line, at, loop)) continue;
+            loops_.push_back({loop, place(at).line});
             return;
         }
         if (keyword_at(line, at, "NEXT")) {

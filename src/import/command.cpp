@@ -11,7 +11,6 @@
 #include "import/input_error.h"
 #include "import/input_file.h"
 #include "import/input_kind.h"
-#include "import/midi_choice_check.h"
 #include "import/output_file.h"
 #include "import/shown_text.h"
 #include "import/tune_file_names.h"
@@ -129,7 +128,6 @@ int run_import(const Arguments& arguments, std::ostream& out, std::ostream& err)
     std::vector<ImportedTune> tunes;
     std::size_t left_out = 0;
     try {
-        if (*options.from == InputKind::Midi) check_midi_choice(bytes, options.midi);
         tunes = import_tunes(label, bytes, options, warnings, &left_out);
     } catch (const InputError& error) {
         err << shown_text(faults.line(error)) << '\n';

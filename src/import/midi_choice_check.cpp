@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace importer {
 
@@ -20,9 +19,8 @@ std::string named(const char* what, const std::set<int>& numbers) {
 
 }  // namespace
 
-void check_midi_choice(std::string_view bytes, const MidiChoice& choice) {
+void check_midi_choice(const std::vector<std::set<int>>& channels_of_track, const MidiChoice& choice) {
     if (choice.tracks.empty() && choice.channels.empty()) return;
-    const std::vector<std::set<int>> channels_of_track = midi_note_channels(bytes);
     const int tracks = static_cast<int>(channels_of_track.size());
     for (int track : choice.tracks) {
         if (track > tracks) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <string_view>
+#include <set>
+#include <vector>
 
 #include "import/midi_reader.h"
 
@@ -11,7 +12,7 @@ namespace importer {
 // the file lacks ("no track 9: the file has tracks 1 to 4"), a channel
 // without a note in the tracks chosen ("no notes on channel 5 (channels
 // with notes: 1, 2, 10)"), tracks without a note on the channels chosen.
-// A file with no choice made is not looked at.
-void check_midi_choice(std::string_view bytes, const MidiChoice& choice);
+// note_channels holds, for each track, the channels it sounds a note on.
+void check_midi_choice(const std::vector<std::set<int>>& note_channels, const MidiChoice& choice);
 
 }  // namespace importer

@@ -94,7 +94,9 @@ private:
         const std::uint32_t start = open_[at];
         if (start == none) return;
         open_[at] = none;
-        if (pulse > start && chosen_[at / keys]) {
+        if (pulse <= start) return;
+        events_.note_channels.back().insert(static_cast<int>(at / keys) + 1);
+        if (chosen_[at / keys]) {
             take_({start, pulse, static_cast<Key>(at % keys), static_cast<int>(at / keys) + 1});
             ++events_.notes;
         }
@@ -243,6 +245,7 @@ MidiEvents read_midi_events(std::string_view bytes, const std::function<bool(int
             const bool pattern_chosen = std::ranges::any_of(chosen_channels, [](bool c) { return c; });
             // A pattern not chosen is read for its faults alone.
             const bool pattern = events.format == 2;
+            events.note_channels.emplace_back();
             TrackNotes notes(events, chosen_channels, take);
             const std::uint32_t end =
                 walk_track(bytes, at + chunk_header, at + chunk_header + length, pattern ? pattern_start : 0, notes,

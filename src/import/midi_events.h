@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,9 @@ struct MidiEvents {
     std::uint32_t end_pulse = 0;  // the end of the longest track
     std::size_t notes = 0;        // how many were handed on
     std::size_t drum_notes_left_out = 0;
+    // For each track, track 1 first: the channels (1 to 16) it sounds a
+    // note on, chosen or not, so that a choice can be checked against them.
+    std::vector<std::set<int>> note_channels;
 };
 
 // The most tempo and time-signature changes a file may hold: far more than

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "import/midi_choice_check.h"
 #include "import/midi_events.h"
 #include "import/midi_tempo_map.h"
 
@@ -26,6 +27,7 @@ Melody read_midi(std::string_view bytes, const MidiChoice& choice) {
     // Twice through the file: once for the tempo map and the count of the
     // notes, once for the notes themselves, each kept once, in seconds.
     const MidiEvents events = read_midi_events(bytes, take, [](const PulseNote&) {});
+    check_midi_choice(events.note_channels, choice);
     if (events.notes == 0 && events.drum_notes_left_out > 0) {
         throw std::runtime_error(
             "there is no note in it but on channel 10, the drums, which is left out unless "
@@ -51,22 +53,6 @@ Melody read_midi(std::string_view bytes, const MidiChoice& choice) {
     melody.end_seconds = tempo_map.seconds(events.end_pulse);
     melody.line_start_seconds = tempo_map.bar_starts(events.end_pulse);
     return melody;
-}
-
-std::vector<std::set<int>> midi_note_channels(std::string_view bytes) {
-    std::vector<std::set<int>> channels;
-    // Each track is chosen, channel by channel, just before its notes come.
-    std::size_t track = 0;
-    const MidiEvents events = read_midi_events(
-        bytes,
-        [&](int number, int) {
-            track = static_cast<std::size_t>(number);
-            if (channels.size() < track) channels.resize(track);
-            return true;
-        },
-        [&](const PulseNote& note) { channels[track - 1].insert(note.channel); });
-    channels.resize(static_cast<std::size_t>(events.tracks));
-    return channels;
 }
 
 }  // namespace importer

@@ -2,7 +2,6 @@
 
 #include <set>
 #include <string_view>
-#include <vector>
 
 #include "import/melody.h"
 
@@ -19,13 +18,10 @@ struct MidiChoice {
 // the order they start, chords and voices as they are, tempo changes
 // honoured; a music line for each bar. The tracks of a type 2 file follow
 // one another, with a warning. A fault raises an InputError at its byte
-// offset; a file whose only notes are the drums, left out, says so.
+// offset; a choice that cannot be what was meant is refused with
+// std::runtime_error (see check_midi_choice); a file whose only notes are
+// the drums, left out, says so.
 Melody read_midi(std::string_view bytes, const MidiChoice& choice);
-
-// The channels (1 to 16) on which each track of a Standard MIDI File
-// strikes a note: a set for each track, track 1 first. A fault raises an
-// InputError as read_midi does.
-std::vector<std::set<int>> midi_note_channels(std::string_view bytes);
 
 // Whether the bytes start as a Standard MIDI File does.
 bool looks_like_midi(std::string_view bytes);

@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "machine/io_ports.h"
 #include "machine/speaker/speaker_synth.h"
+#include "music/variable_table.h"
 #include "sound/note_divisor.h"
 
 namespace importer {
@@ -39,7 +41,8 @@ constexpr std::array<Degree, 12> degrees = {{
 // a smaller divisor plays as silence (below 37 the status shows no
 // frequency either).
 constexpr auto least_sounding_divisor = static_cast<std::int32_t>(machine::SpeakerSynth::least_divisor);
-constexpr std::int32_t highest_divisor = 32767;
+// The divisor is a music file's variable: the most it can hold.
+constexpr std::int32_t highest_divisor = std::numeric_limits<decltype(music::Variable::value)>::max();
 
 int floor_div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
