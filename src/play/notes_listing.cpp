@@ -56,8 +56,9 @@ std::string time_text(std::uint64_t tick) {
     return text;
 }
 
-std::string sound_text(const NoteRow& row) {
-    switch (row.status.kind) {
+// The words for the kind of sound, one for both listings.
+const char* kind_word(sound::SoundStatus::Kind kind) {
+    switch (kind) {
         case sound::SoundStatus::Kind::Pause:
             return "pause";
         case sound::SoundStatus::Kind::NoSound:
@@ -65,6 +66,11 @@ std::string sound_text(const NoteRow& row) {
         case sound::SoundStatus::Kind::Tone:
             break;
     }
+    return "tone";
+}
+
+std::string sound_text(const NoteRow& row) {
+    if (row.status.kind != sound::SoundStatus::Kind::Tone) return kind_word(row.status.kind);
     return std::to_string(row.status.hertz) + " Hz";
 }
 
@@ -128,11 +134,8 @@ void print_notes(const std::vector<NoteRow>& rows, NotesFormat format, std::ostr
             if (file) out << csv_field(*file) << ',';
             char seconds[32];
             std::snprintf(seconds, sizeof seconds, "%.3f", seconds_of(row.tick));
-            const char* kind = row.status.kind == sound::SoundStatus::Kind::Tone
-                                   ? "tone"
-                                   : (row.status.kind == sound::SoundStatus::Kind::Pause ? "pause" : "no sound");
             out << row.tick << ',' << seconds << ',' << row.count << ',' << csv_field(row.token) << ',' << row.divisor
-                << ',' << kind << ','
+                << ',' << kind_word(row.status.kind) << ','
                 << (row.status.kind == sound::SoundStatus::Kind::Tone ? std::to_string(row.status.hertz) : "") << ','
                 << row.note << ',' << octave_text(row) << ',' << row.line << ',' << row.column << '\n';
         }
