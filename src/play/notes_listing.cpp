@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "machine/io_ports.h"
 #include "machine/speaker_listener.h"
@@ -104,16 +105,17 @@ NotesListing list_notes(const std::filesystem::path& music_file) {
         for (std::size_t tick = 0; tick < count; ++tick) {
             const tune::MusicToken& token = tokens[tick];
             const TickRecorder::Tick& heard = recorder.ticks()[tick];
+            std::string text = machine::cp866_to_utf8(token.text);
             if (!listing.rows.empty()) {
                 NoteRow& last = listing.rows.back();
-                if (last.token == machine::cp866_to_utf8(token.text) && last.divisor == heard.divisor) {
+                if (last.token == text && last.divisor == heard.divisor) {
                     ++last.count;
                     continue;
                 }
             }
             NoteRow row;
             row.tick = tick;
-            row.token = machine::cp866_to_utf8(token.text);
+            row.token = std::move(text);
             row.line = token.line;
             row.column = token.column;
             row.divisor = heard.divisor;
