@@ -7,6 +7,7 @@
 #include "machine/io_ports.h"
 #include "machine/speaker_listener.h"
 #include "machine/utf8.h"
+#include "play/progress_line.h"
 #include "tune/music_tokens.h"
 
 namespace play {
@@ -57,21 +58,8 @@ std::string time_text(std::uint64_t tick) {
     return text;
 }
 
-// The words for the kind of sound, one for both listings.
-const char* kind_word(sound::SoundStatus::Kind kind) {
-    switch (kind) {
-        case sound::SoundStatus::Kind::Pause:
-            return "pause";
-        case sound::SoundStatus::Kind::NoSound:
-            return "no sound";
-        case sound::SoundStatus::Kind::Tone:
-            break;
-    }
-    return "tone";
-}
-
 std::string sound_text(const NoteRow& row) {
-    if (row.status.kind != sound::SoundStatus::Kind::Tone) return kind_word(row.status.kind);
+    if (row.status.kind != sound::SoundStatus::Kind::Tone) return sound_kind_word(row.status.kind);
     return std::to_string(row.status.hertz) + " Hz";
 }
 
@@ -137,7 +125,7 @@ void print_notes(const std::vector<NoteRow>& rows, NotesFormat format, std::ostr
             char seconds[32];
             std::snprintf(seconds, sizeof seconds, "%.3f", seconds_of(row.tick));
             out << row.tick << ',' << seconds << ',' << row.count << ',' << csv_field(row.token) << ',' << row.divisor
-                << ',' << kind_word(row.status.kind) << ','
+                << ',' << sound_kind_word(row.status.kind) << ','
                 << (row.status.kind == sound::SoundStatus::Kind::Tone ? std::to_string(row.status.hertz) : "") << ','
                 << row.note << ',' << octave_text(row) << ',' << row.line << ',' << row.column << '\n';
         }
