@@ -15,6 +15,7 @@
 #include "import/shown_text.h"
 #include "import/tune_file_names.h"
 #include "tune/command_line.h"
+#include "tune/same_file.h"
 
 namespace importer {
 
@@ -33,11 +34,6 @@ struct Arguments {
     ImportOptions options;
     bool force = false;
 };
-
-bool same_file(const fs::path& a, const fs::path& b) {
-    std::error_code error;
-    return fs::equivalent(a, b, error);
-}
 
 // Where the tunes go: OUTPUT, or INPUT with the extension .txt; with
 // --all, files named after the ringtones in OUTPUT's directory or INPUT's.
@@ -59,7 +55,7 @@ std::vector<fs::path> targets(const Arguments& arguments, const std::vector<Impo
                                                  : fs::path(arguments.output));
     }
     for (const fs::path& path : paths) {
-        if (arguments.input != standard_stream && same_file(path, arguments.input)) {
+        if (arguments.input != standard_stream && tune::same_file(path, arguments.input)) {
             throw std::runtime_error(path.string() + ": would overwrite the input; name another OUTPUT");
         }
         if (fs::is_directory(path)) throw std::runtime_error(path.string() + ": is a directory");

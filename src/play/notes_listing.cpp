@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "machine/io_ports.h"
 #include "machine/speaker_listener.h"
 #include "machine/utf8.h"
+#include "play/progress_line.h"
 #include "tune/music_tokens.h"
 
 namespace play {
@@ -57,14 +59,7 @@ std::string time_text(std::uint64_t tick) {
 }
 
 std::string sound_text(const NoteRow& row) {
-    switch (row.status.kind) {
-        case sound::SoundStatus::Kind::Pause:
-            return "pause";
-        case sound::SoundStatus::Kind::NoSound:
-            return "no sound";
-        case sound::SoundStatus::Kind::Tone:
-            break;
-    }
+    if (row.status.kind != sound::SoundStatus::Kind::Tone) return sound_kind_word(row.status.kind);
     return std::to_string(row.status.hertz) + " Hz";
 }
 
@@ -98,16 +93,17 @@ NotesListing list_notes(const std::filesystem::path& music_file) {
         for (std::size_t tick = 0; tick < count; ++tick) {
             const tune::MusicToken& token = tokens[tick];
             const TickRecorder::Tick& heard = recorder.ticks()[tick];
+            std::string text = machine::cp866_to_utf8(token.text);
             if (!listing.rows.empty()) {
                 NoteRow& last = listing.rows.back();
-                if (last.token == machine::cp866_to_utf8(token.text) && last.divisor == heard.divisor) {
+                if (last.token == text && last.divisor == heard.divisor) {
                     ++last.count;
                     continue;
                 }
             }
             NoteRow row;
             row.tick = tick;
-            row.token = machine::cp866_to_utf8(token.text);
+            row.token = std::move(text);
             row.line = token.line;
             row.column = token.column;
             row.divisor = heard.divisor;
@@ -128,11 +124,8 @@ void print_notes(const std::vector<NoteRow>& rows, NotesFormat format, std::ostr
             if (file) out << csv_field(*file) << ',';
             char seconds[32];
             std::snprintf(seconds, sizeof seconds, "%.3f", seconds_of(row.tick));
-            const char* kind = row.status.kind == sound::SoundStatus::Kind::Tone
-                                   ? "tone"
-                                   : (row.status.kind == sound::SoundStatus::Kind::Pause ? "pause" : "no sound");
             out << row.tick << ',' << seconds << ',' << row.count << ',' << csv_field(row.token) << ',' << row.divisor
-                << ',' << kind << ','
+                << ',' << sound_kind_word(row.status.kind) << ','
                 << (row.status.kind == sound::SoundStatus::Kind::Tone ? std::to_string(row.status.hertz) : "") << ','
                 << row.note << ',' << octave_text(row) << ',' << row.line << ',' << row.column << '\n';
         }

@@ -7,8 +7,8 @@
 #include <optional>
 #include <system_error>
 
-#include "play/same_file.h"
 #include "play/sound_file_sink.h"
+#include "tune/same_file.h"
 
 namespace play {
 
@@ -55,7 +55,8 @@ OutputTarget find_output_target(const std::string& name, const fs::path& music_f
         if (::isatty(STDOUT_FILENO)) {
             refuse(2, "will not write sound to a terminal; redirect standard output or pipe it to a player");
         }
-        if (same_file(STDOUT_FILENO, music_file)) refuse(2, "standard output is the music file " + music_file.string());
+        if (tune::same_file(STDOUT_FILENO, music_file))
+            refuse(2, "standard output is the music file " + music_file.string());
         target.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
         return target;
     }
@@ -72,7 +73,7 @@ OutputTarget find_output_target(const std::string& name, const fs::path& music_f
     } else {
         target.path = followed(name);
     }
-    if (same_file(name, music_file)) refuse(2, name + ": would overwrite the music file; name another output");
+    if (tune::same_file(name, music_file)) refuse(2, name + ": would overwrite the music file; name another output");
     std::optional<int> format = sound_format_for(name, sample_rate);
     if (!format && target.kind == OutputTarget::Kind::stream && fs::path(name).extension().empty()) {
         format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;

@@ -7,7 +7,6 @@
 
 #include "machine/io_ports.h"
 #include "machine/utf8.h"
-#include "sound/sound_status.h"
 
 namespace play {
 
@@ -32,10 +31,21 @@ std::string cut_to(const std::string& text, std::size_t columns) {
 
 }  // namespace
 
+const char* sound_kind_word(sound::SoundStatus::Kind kind) {
+    switch (kind) {
+        case sound::SoundStatus::Kind::Pause:
+            return "pause";
+        case sound::SoundStatus::Kind::NoSound:
+            return "no sound";
+        case sound::SoundStatus::Kind::Tone:
+            break;
+    }
+    return "tone";
+}
+
 std::string status_phrase(const sound::NoteTable& notes, std::int16_t divisor, bool speaker_on) {
     sound::SoundStatus status = sound::sound_status(notes, divisor, speaker_on);
-    if (status.kind == sound::SoundStatus::Kind::Pause) return "pause";
-    if (status.kind == sound::SoundStatus::Kind::NoSound) return "no sound";
+    if (status.kind != sound::SoundStatus::Kind::Tone) return sound_kind_word(status.kind);
     std::string phrase = std::to_string(status.hertz) + " Hz";
     if (!status.note) return phrase;
     return phrase + ", " + machine::cp866_to_utf8(notes.row(status.note->row).name) + " " +

@@ -9,8 +9,13 @@
 
 #include "machine/speaker/speaker_hardware.h"
 #include "sound/note_table.h"
+#include "sound/sound_status.h"
 
 namespace play {
+
+// The words for a kind of sound, the same in the progress line and the
+// notes listings: "pause", "no sound", "tone".
+const char* sound_kind_word(sound::SoundStatus::Kind kind);
 
 // What the status would say of a divisor, in one short UTF-8 phrase:
 // "pause", "no sound", or "881 Hz" with the reference note and octave.

@@ -5,10 +5,10 @@
 
 #include "machine/utf8.h"
 #include "music/format_messages.h"
-#include "music/music_file.h"
 #include "music/music_line.h"
 #include "music/variable_line.h"
 #include "services/text_operations.h"
+#include "tune/program_lines.h"
 
 namespace tune {
 
@@ -26,26 +26,18 @@ struct ReadBack {
 
 ReadBack read_back(const std::filesystem::path& music_file, std::uint32_t line, std::uint32_t music_start) {
     ReadBack back;
-    PlayMachine pc(music_file, nullptr);
-    services::TextFileInput files(pc.machine().dos);
-    try {
-        files.open_for_input(TuneDirectory::dos_name, music::music_channel);
-        for (std::uint32_t number = 1; number <= line; ++number) {
-            if (files.at_end_of_file(music::music_channel) != 0) break;
-            std::string text = files.read_file_line(music::music_channel);
-            // A music line before the one the run ended on counts its
-            // tokens; any other is kept, so that a file ending early leaves
-            // its last line.
-            if (number != line && music_start > 0 && number > music_start) {
-                music::TokenList tokens;
-                if (music::split_music_line(text, tokens)) back.tokens_before += tokens.tokens.size();
-            } else {
-                back.text = std::move(text);
-            }
+    back.readable = read_program_lines(music_file, line, [&](std::uint32_t number, std::string text) {
+        // A music line before the one the run ended on counts its tokens;
+        // any other is kept, so that a file ending early leaves its last
+        // line.
+        if (number != line && music_start > 0 && number > music_start) {
+            music::TokenList tokens;
+            if (music::split_music_line(text, tokens)) back.tokens_before += tokens.tokens.size();
+        } else {
+            back.text = std::move(text);
         }
-    } catch (const services::Failure&) {
-        back.readable = false;
-    }
+        return true;
+    });
     return back;
 }
 

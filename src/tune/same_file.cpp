@@ -1,8 +1,8 @@
-#include "play/same_file.h"
+#include "tune/same_file.h"
 
 #include <sys/stat.h>
 
-namespace play {
+namespace tune {
 
 namespace {
 
@@ -22,4 +22,4 @@ bool same_file(int fd, const std::filesystem::path& name) {
     return ::fstat(fd, &first) == 0 && ::stat(name.c_str(), &second) == 0 && same(first, second);
 }
 
-}  // namespace play
+}  // namespace tune

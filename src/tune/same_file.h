@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-namespace play {
+namespace tune {
 
 // Whether two names reach one file (the same device and inode), through
 // whatever path, symbolic link or hard link: a name that reaches no file
@@ -12,4 +12,4 @@ bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
 // The same for an open descriptor and a name.
 bool same_file(int fd, const std::filesystem::path& name);
 
-}  // namespace play
+}  // namespace tune
